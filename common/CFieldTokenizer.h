@@ -1,0 +1,32 @@
+#pragma once
+// Field tokenizer of the messenger protocol's text bodies.
+//
+// Holds a text, a separator and a position p (starting at 0). Each call to next() searches the
+// separator from p + 1: when found at f the token is text[p+1 .. f-1] and p becomes f; when
+// not found the token is empty and p goes back to 0, so the next call starts over. The
+// character at index 0 is therefore always skipped, because texts begin with a separator:
+// "|a|b|" yields "a", "b", "", "a", ...
+//
+// A value type; not shared between threads. The text is copied in.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace orvane {
+
+class CFieldTokenizer {
+  public:
+    CFieldTokenizer(std::string text, char separator) : text_(std::move(text)), sep_(separator) {}
+
+    std::string next();
+
+    const std::string& text() const { return text_; }
+
+  private:
+    std::string text_;
+    char sep_;
+    std::size_t pos_ = 0;
+};
+
+}  // namespace orvane

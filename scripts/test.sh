@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the sanitizer build and runs the whole test suite.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+cmake --preset ci >/dev/null
+cmake --build --preset ci
+ctest --preset ci -j "$(( $(nproc) * 2 ))" "$@"
