@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "TempFolder.h"
+#include "common/platform/InstanceLock.h"
+#include "common/platform/LocalBus.h"
+#include "common/platform/ProcessStart.h"
+#include "common/platform/SharedText.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class PlatformTest : public ::testing::Test {
+  protected:
+    orvane::test::TempFolder runtime_;
+    orvane::test::ScopedEnv env_{"ORVANE_RUNTIME_DIR", runtime_.path().string()};
+};
+
+// Collects the messages an endpoint receives; waits for them with a bound.
+class Inbox {
+  public:
+    void add(const std::string& m) {
+        std::lock_guard lock(mutex_);
+        messages_.push_back(m);
+        changed_.notify_all();
+    }
+    std::vector<std::string> waitFor(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, 10s, [&] { return messages_.size() >= count; });
+        return messages_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::string> messages_;
+};
+
+}  // namespace
+
+TEST_F(PlatformTest, PostAndSendReachTheWindowInOrder) {
+    Inbox inbox;
+    auto window = orvane::LocalBusEndpoint::open("ambrel_OrvaneServer(veltrasoft)",
+                                                 [&](const std::string& m) { inbox.add(m); });
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(orvane::LocalBus::exists("ambrel_OrvaneServer(veltrasoft)"));
+    EXPECT_TRUE(orvane::LocalBus::post("ambrel_OrvaneServer(veltrasoft)", "ASP_SERVER_ALLMSG"));
+    // send returns only after the handler ran, so both messages are in by then
+    EXPECT_TRUE(orvane::LocalBus::send("ambrel_OrvaneServer(veltrasoft)", "ASP_SERVER_EXIT"));
+    EXPECT_EQ(inbox.waitFor(2), (std::vector<std::string>{"ASP_SERVER_ALLMSG", "ASP_SERVER_EXIT"}));
+    EXPECT_EQ(orvane::LocalBus::titles(),
+              std::vector<std::string>{"ambrel_OrvaneServer(veltrasoft)"});
+}
+
+TEST_F(PlatformTest, MissingWindowsAndTakenTitles) {
+    EXPECT_FALSE(orvane::LocalBus::exists("조직도 편집기"));
+    EXPECT_FALSE(orvane::LocalBus::post("조직도 편집기", "ASP_MANAGER_SHOW"));
+    EXPECT_FALSE(orvane::LocalBus::send("조직도 편집기", "ASP_MANAGER_EXIT", 1s));
+
+    auto first = orvane::LocalBusEndpoint::open("조직도 편집기", [](const std::string&) {});
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(orvane::LocalBusEndpoint::open("조직도 편집기", [](const std::string&) {}));
+    EXPECT_FALSE(orvane::LocalBusEndpoint::open("../escape", [](const std::string&) {}));
+    first.reset();
+    EXPECT_FALSE(orvane::LocalBus::exists("조직도 편집기"));
+    // a socket file left behind by a dead owner does not block the next one
+    std::ofstream(runtime_.path() / "stale") << "";
+    EXPECT_TRUE(orvane::LocalBusEndpoint::open("stale", [](const std::string&) {}));
+}
+
+TEST_F(PlatformTest, SharedTextIsTakenOnce) {
+    const std::string name = "test_OrvaneServer(" + std::to_string(::getpid()) + ")";
+    EXPECT_FALSE(orvane::SharedText::take(name));
+    ASSERT_TRUE(orvane::SharedText::write(name, "|홍길동|1|"));
+    EXPECT_EQ(orvane::SharedText::take(name), "|홍길동|1|");
+    EXPECT_FALSE(orvane::SharedText::take(name));
+}
+
+TEST_F(PlatformTest, InstanceLockHasOneHolder) {
+    auto first = orvane::InstanceLock::tryAcquire("Asp_Orvane");
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(orvane::InstanceLock::tryAcquire("Asp_Orvane"));
+    first.reset();
+    EXPECT_TRUE(orvane::InstanceLock::tryAcquire("Asp_Orvane"));
+}
+
+TEST_F(PlatformTest, StartProgramRunsDetachedInItsFolder) {
+    orvane::test::TempFolder work;
+    ASSERT_TRUE(orvane::startProgram("/bin/sh", {"-c", "pwd > out.txt"}, work.path()));
+    std::filesystem::path out = work.path() / "out.txt";
+    std::error_code ec;
+    auto written = [&] {
+        return std::filesystem::exists(out, ec) && std::filesystem::file_size(out, ec) > 0;
+    };
+    for (int i = 0; i < 500 && !written(); ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    std::ifstream in(out);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(std::filesystem::path(line), work.path());
+    EXPECT_FALSE(orvane::startProgram(work.path() / "missing", {}));
+}
