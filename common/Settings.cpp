@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "Paths.h"
+#include "Secrets.h"
 
 namespace orvane {
 namespace {
@@ -185,6 +186,21 @@ bool Settings::remove(std::string_view section, std::string_view name) {
             it->second.erase(std::string(name));
         }
     });
+}
+
+std::string Settings::getProtected(std::string_view section, std::string_view name,
+                                   std::string_view fallback) const {
+    std::optional<std::string> stored = find(section, name);
+    if (!stored) {
+        return std::string(fallback);
+    }
+    return Secrets::open(*stored).value_or(std::string(fallback));
+}
+
+bool Settings::setProtected(std::string_view section, std::string_view name,
+                            std::string_view plain) {
+    std::optional<std::string> sealed = Secrets::seal(plain);
+    return sealed && setString(section, name, *sealed);
 }
 
 }  // namespace orvane

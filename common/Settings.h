@@ -30,6 +30,15 @@ class Settings {
     bool setInt(std::string_view section, std::string_view name, int value);
     bool remove(std::string_view section, std::string_view name);
 
+    // A protected value (a password): stored sealed by Secrets, returned in plain text. A plain
+    // value left by an earlier installation is returned as it is; one that cannot be opened
+    // (sealed under another user's key, damaged) yields the fallback.
+    std::string getProtected(std::string_view section, std::string_view name,
+                             std::string_view fallback = {}) const;
+    // Seals the value and writes it. False when it cannot be sealed or written; nothing is then
+    // stored in the clear.
+    bool setProtected(std::string_view section, std::string_view name, std::string_view plain);
+
     const std::filesystem::path& path() const { return path_; }
 
   private:
