@@ -38,8 +38,7 @@ void Statement::bind(std::size_t index, const DbValue& value) {
     if (const auto* i = std::get_if<std::int64_t>(&value)) {
         rc = sqlite3_bind_int64(stmt_, at, *i);
     } else if (const auto* s = std::get_if<std::string>(&value)) {
-        rc = sqlite3_bind_text(stmt_, at, s->data(), static_cast<int>(s->size()),
-                               SQLITE_TRANSIENT);
+        rc = sqlite3_bind_text(stmt_, at, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
     } else {
         rc = sqlite3_bind_null(stmt_, at);
     }
@@ -106,8 +105,8 @@ void Database::open() {
     int rc = sqlite3_open_v2(file_.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         DbError error(db != nullptr ? sqlite3_extended_errcode(db) : rc,
-                      std::string(db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) +
-                          ": " + file_.string());
+                      std::string(db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + ": " +
+                          file_.string());
         sqlite3_close(db);
         throw error;
     }

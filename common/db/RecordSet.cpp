@@ -254,9 +254,9 @@ void RecordSet::insertRow() {
     // The added row joins the end of the set with the values the database gave it, so that
     // moveLast reaches it and its assigned key can be read back.
     std::int64_t key = db.lastInsertKey();
-    Statement& reread = db.prepare("SELECT " + columnList() + " FROM " +
-                                   dialect::quote(tableName()) + " WHERE " +
-                                   std::string(dialect::rowKey()) + " = " + dialect::parameter(0));
+    Statement& reread =
+        db.prepare("SELECT " + columnList() + " FROM " + dialect::quote(tableName()) + " WHERE " +
+                   std::string(dialect::rowKey()) + " = " + dialect::parameter(0));
     reread.bind(0, key);
     bool atEnd = isEOF();
     if (reread.step()) {
@@ -290,9 +290,9 @@ void RecordSet::updateRow() {
         return;
     }
     Database& db = connection();
-    Statement& st = db.prepare("UPDATE " + dialect::quote(tableName()) + " SET " + assignments +
-                               " WHERE " + std::string(dialect::rowKey()) + " = " +
-                               dialect::parameter(bound.size()));
+    Statement& st =
+        db.prepare("UPDATE " + dialect::quote(tableName()) + " SET " + assignments + " WHERE " +
+                   std::string(dialect::rowKey()) + " = " + dialect::parameter(bound.size()));
     for (std::size_t i = 0; i < bound.size(); ++i) {
         st.bind(i, *bound[i]);
     }

@@ -11,64 +11,75 @@ namespace {
 using T = ColumnType;
 
 constexpr ColumnDef kMember[] = {
-    {"ServerID", T::Text},       {"SiteID", T::Text},          {"UserID", T::Text},
-    {"UserName", T::Text},       {"Passwd", T::Text},          {"Email", T::Text},
-    {"Introduce", T::LongText},  {"Sex", T::Boolean},          {"IPAddr", T::Text},
-    {"Proxy", T::Text},          {"OffMsg", T::LongText},      {"bUseFirewall", T::Boolean},
-    {"bSetOffMsg", T::Boolean},  {"bOnline", T::Boolean},      {"LoginTime", T::Text},
-    {"LogOutTime", T::Text},     {"bOpen", T::Boolean},        {"Telephone", T::Text},
-    {"Birthday", T::Date},       {"Hp_Bp", T::Text},           {"ZipCode", T::Text},
-    {"Address", T::Text},        {"Position", T::Long},        {"GroupID", T::Text},
-    {"bWebLogin", T::Boolean},   {"bSolar", T::Boolean},       {"bWritePublicMsg", T::Boolean},
+    {"ServerID", T::Text},      {"SiteID", T::Text},     {"UserID", T::Text},
+    {"UserName", T::Text},      {"Passwd", T::Text},     {"Email", T::Text},
+    {"Introduce", T::LongText}, {"Sex", T::Boolean},     {"IPAddr", T::Text},
+    {"Proxy", T::Text},         {"OffMsg", T::LongText}, {"bUseFirewall", T::Boolean},
+    {"bSetOffMsg", T::Boolean}, {"bOnline", T::Boolean}, {"LoginTime", T::Text},
+    {"LogOutTime", T::Text},    {"bOpen", T::Boolean},   {"Telephone", T::Text},
+    {"Birthday", T::Date},      {"Hp_Bp", T::Text},      {"ZipCode", T::Text},
+    {"Address", T::Text},       {"Position", T::Long},   {"GroupID", T::Text},
+    {"bWebLogin", T::Boolean},  {"bSolar", T::Boolean},  {"bWritePublicMsg", T::Boolean},
 };
 
 constexpr ColumnDef kGroupTbl[] = {
-    {"ServerID", T::Text}, {"SiteID", T::Text},   {"GroupID", T::Text},
+    {"ServerID", T::Text},  {"SiteID", T::Text},   {"GroupID", T::Text},
     {"GroupName", T::Text}, {"Position", T::Long},
 };
 
 constexpr ColumnDef kLeavedMemo[] = {
-    {"ServerID", T::Text},   {"SiteID", T::Text},     {"UserID", T::Text},
-    {"MessageID", T::Long},  {"SendedID", T::Text},   {"SendedName", T::Text},
-    {"SendedDate", T::Text}, {"MemoC", T::LongText},  {"bRead", T::Boolean},
-    {"bMemo", T::Boolean},
+    {"ServerID", T::Text}, {"SiteID", T::Text},     {"UserID", T::Text},     {"MessageID", T::Long},
+    {"SendedID", T::Text}, {"SendedName", T::Text}, {"SendedDate", T::Text}, {"MemoC", T::LongText},
+    {"bRead", T::Boolean}, {"bMemo", T::Boolean},
 };
 
 constexpr ColumnDef kNotice[] = {
-    {"ServerID", T::Text},  {"SiteID", T::Text},    {"BoardItemID", T::AutoKey},
-    {"Name", T::Text},      {"Title", T::Text},     {"WriteDate", T::Text},
-    {"UserID", T::Text},    {"Content", T::LongText},
+    {"ServerID", T::Text}, {"SiteID", T::Text},      {"BoardItemID", T::AutoKey},
+    {"Name", T::Text},     {"Title", T::Text},       {"WriteDate", T::Text},
+    {"UserID", T::Text},   {"Content", T::LongText},
 };
 
 constexpr ColumnDef kList[] = {
-    {"ServerID", T::Text}, {"SiteID", T::Text}, {"UserID", T::Text}, {"ListID", T::Text},
+    {"ServerID", T::Text},
+    {"SiteID", T::Text},
+    {"UserID", T::Text},
+    {"ListID", T::Text},
 };
 
 constexpr ColumnDef kServerInfo[] = {
-    {"ServerID", T::Text},   {"SiteID", T::Text},      {"ServerName", T::Text},
-    {"UserCount", T::Long},  {"Telephone", T::Text},   {"Email", T::Text},
-    {"Inumber", T::Text},    {"StartDate", T::Date},   {"EndDate", T::Date},
+    {"ServerID", T::Text},     {"SiteID", T::Text},    {"ServerName", T::Text},
+    {"UserCount", T::Long},    {"Telephone", T::Text}, {"Email", T::Text},
+    {"Inumber", T::Text},      {"StartDate", T::Date}, {"EndDate", T::Date},
     {"GroupVersion", T::Text}, {"PID", T::Long},       {"IPAddr", T::Text},
-    {"WebPort", T::Long},    {"Port", T::Long},        {"TargetURL", T::Text},
-    {"ZipCode", T::Text},    {"Address", T::Text},     {"Fax_Num", T::Text},
-    {"OrderDate", T::Date},  {"UseType", T::Text},     {"bOpen", T::Boolean},
-    {"TemplateNum", T::Long}, {"Serial", T::Text},     {"Version", T::Text},
+    {"WebPort", T::Long},      {"Port", T::Long},      {"TargetURL", T::Text},
+    {"ZipCode", T::Text},      {"Address", T::Text},   {"Fax_Num", T::Text},
+    {"OrderDate", T::Date},    {"UseType", T::Text},   {"bOpen", T::Boolean},
+    {"TemplateNum", T::Long},  {"Serial", T::Text},    {"Version", T::Text},
 };
 
 constexpr ColumnDef kGroupBackup[] = {
-    {"ServerID", T::Text}, {"SiteID", T::Text}, {"GroupID", T::Text}, {"GroupName", T::Text},
+    {"ServerID", T::Text},
+    {"SiteID", T::Text},
+    {"GroupID", T::Text},
+    {"GroupName", T::Text},
 };
 
 constexpr ColumnDef kMemberBackup[] = {
-    {"ServerID", T::Text}, {"SiteID", T::Text},  {"UserID", T::Text},
+    {"ServerID", T::Text}, {"SiteID", T::Text},   {"UserID", T::Text},
     {"Passwd", T::Text},   {"UserName", T::Text}, {"Email", T::Text},
-    {"Sex", T::Boolean},   {"GroupID", T::Text}, {"Position", T::Long},
+    {"Sex", T::Boolean},   {"GroupID", T::Text},  {"Position", T::Long},
 };
 
 constexpr TableDef kTables[] = {
-    {"Member", kMember},         {"GroupTbl", kGroupTbl},       {"LeavedMemo", kLeavedMemo},
-    {"Notice", kNotice},         {"Antenna", kList},            {"Blacklist", kList},
-    {"ServerInfo", kServerInfo}, {"GroupBackup", kGroupBackup}, {"MemberBackup", kMemberBackup},
+    {"Member", kMember},
+    {"GroupTbl", kGroupTbl},
+    {"LeavedMemo", kLeavedMemo},
+    {"Notice", kNotice},
+    {"Antenna", kList},
+    {"Blacklist", kList},
+    {"ServerInfo", kServerInfo},
+    {"GroupBackup", kGroupBackup},
+    {"MemberBackup", kMemberBackup},
 };
 
 // One index per selection: every selection starts with the owning site and server.
@@ -106,8 +117,8 @@ std::string createTable(const TableDef& table) {
 }
 
 std::string createIndex(const IndexDef& index) {
-    std::string sql = "CREATE INDEX " + dialect::quote(index.name) + " ON " +
-                      dialect::quote(index.table) + " (";
+    std::string sql =
+        "CREATE INDEX " + dialect::quote(index.name) + " ON " + dialect::quote(index.table) + " (";
     const char* sep = "";
     for (std::string_view c : index.columns) {
         sql += sep + dialect::quote(c);

@@ -1,0 +1,40 @@
+#pragma once
+// One employee (user) node of the organisation chart: the presence fields the server keeps
+// current while the user logs in, out and changes state.
+//
+// Owned by its CGroup. Read and written only while the chart lock is held (OrgChart::Access).
+
+#include <string>
+#include <string_view>
+
+namespace orvane::data {
+
+class CGroup;
+
+class CEmployee {
+  public:
+    CGroup* group = nullptr;  // the owning group (borrowed)
+    std::string IPAddr;
+    std::string UserID;
+    std::string UserName;
+    std::string GroupID;
+    int Position = 0;
+    bool Sex = false;
+    std::string OffMsg;
+    bool bSetOffMsg = false;
+    bool bOnline = false;
+    bool bUseFirewall = false;
+    std::string Proxy;
+    std::string Email;
+    std::string Hp_Bp;
+
+    // bSetOffMsg := flag; OffMsg := text when set, else empty.
+    void SetAwayState(bool flag, std::string_view text);
+    void SetUserInfo(std::string_view name, bool sex, std::string_view email,
+                     std::string_view telephone);
+    // Clears the away state; online takes the address, firewall flag and proxy, offline
+    // clears them.
+    void SetOnlineState(bool flag, std::string_view address, bool firewall, std::string_view proxy);
+};
+
+}  // namespace orvane::data

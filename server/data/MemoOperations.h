@@ -1,0 +1,39 @@
+#pragma once
+// The data operations on memos kept for absent users (LeavedMemo rows). Run on the store
+// thread only (through DataStore).
+
+#include <string>
+#include <string_view>
+
+#include "OperationContext.h"
+
+namespace orvane::data {
+
+class MemoOperations {
+  public:
+    explicit MemoOperations(const OperationContext& ctx) : ctx_(ctx) {}
+
+    // The highest MessageID of the user's memos; 0 when none, -1 on an engine error.
+    int HighestMessageID(std::string_view userID);
+
+    // Request |recipient|sender ID|sender name|sending time|memo text|...|. The memo gets the
+    // next MessageID of the recipient and is cut to 4000 characters. 1 stored; 0 not stored.
+    int StoreLeftMemo(std::string_view request);
+
+    // Request |count|;a;b;...;|sender ID|sender name|sending time|memo text|...|: one memo per
+    // non-empty recipient other than the sender, within the first `count` entries. 1 done;
+    // 0 on an engine error (memos stored before it stay).
+    int StoreLeftMemoMulti(std::string_view request);
+
+    // Removes the user's undelivered memos and returns them in `out` as
+    // "|" + count + ("|" + SendedID + "|" + SendedName + "|" + SendedDate + "|" + MemoC + "|"
+    // + bMemo) per memo + "|". 1 when memos were delivered, and after an engine error (then
+    // `out` holds exactly the memos removed before it, or stays unchanged when none was);
+    // 0 when the user has none.
+    int FetchLeftMemos(std::string_view userID, std::string& out);
+
+  private:
+    const OperationContext& ctx_;
+};
+
+}  // namespace orvane::data

@@ -1,0 +1,184 @@
+#include "NoticeOperations.h"
+
+#include "TextFields.h"
+#include "common/CFieldTokenizer.h"
+#include "common/db/CNoticeMDBSet.h"
+
+namespace orvane::data {
+namespace {
+
+constexpr std::size_t kListedNotices = 20;
+
+struct NoticeFields {
+    std::string title;
+    std::string userID;
+    std::string name;
+    std::string writeDate;
+    std::string content;
+};
+
+// Fields 3 to 7 of a notice request, read only when the kind is not 2.
+NoticeFields readFields(CFieldTokenizer& fields, int kind) {
+    NoticeFields f;
+    if (kind != 2) {
+        f.title = fields.next();
+        f.userID = fields.next();
+        f.name = fields.next();
+        f.writeDate = fields.next();
+        f.content = fields.next();
+    }
+    return f;
+}
+
+void setFields(db::CNoticeMDBSet& set, const NoticeFields& f) {
+    set.Title = f.title;
+    set.UserID = f.userID;
+    set.Name = f.name;
+    set.WriteDate = f.writeDate;
+    set.Content = f.content;
+}
+
+db::Filter keyFilter(const db::SiteKey& site, std::string_view keyText) {
+    db::Filter filter = siteFilter(site);
+    filter.push_back({"BoardItemID", std::int64_t{decimalValue(keyText)}});
+    return filter;
+}
+
+}  // namespace
+
+int NoticeOperations::HighestNoticeID() {
+    db::CNoticeMDBSet set(&ctx_.db);
+    try {
+        set.setFilter(siteFilter(ctx_.site));
+        set.setSort("BoardItemID DESC");
+        set.setMaxRows(1);
+        set.open();
+        int highest = set.recordCount() == 0 ? 0 : set.BoardItemID;
+        set.close();
+        return highest;
+    } catch (const db::DbError& e) {
+        ctx_.log.write(e.description());
+        set.close();
+        return -1;
+    }
+}
+
+int NoticeOperations::ListNotices(std::string& out) {
+    db::CNoticeMDBSet set(&ctx_.db);
+    try {
+        set.setFilter(siteFilter(ctx_.site));
+        set.setSort("WriteDate DESC");
+        set.setMaxRows(kListedNotices);
+        set.open();
+        std::string rows;
+        std::size_t count = 0;
+        for (; !set.isEOF() && count < kListedNotices; set.moveNext(), ++count) {
+            rows += std::to_string(set.BoardItemID) + "|" + set.Title + "|" + set.UserID + "|" +
+                    set.Name + "|" + set.WriteDate + "|";
+        }
+        set.close();
+        out = "|" + std::to_string(count) + "|" + rows;
+        return 1;
+    } catch (const db::DbError& e) {
+        ctx_.log.write(e.description());
+        set.close();
+        return 0;
+    }
+}
+
+int NoticeOperations::AddNotice(std::string_view request, int& key) {
+    CFieldTokenizer fields{std::string(request), '|'};
+    int kind = decimalValue(fields.next());
+    fields.next();
+    NoticeFields f = readFields(fields, kind);
+    if (HighestNoticeID() == -1) {
+        return 0;
+    }
+    db::CNoticeMDBSet set(&ctx_.db);
+    try {
+        set.setFilter(siteFilter(ctx_.site));
+        set.setMaxRows(1);
+        set.open();
+        set.addNew();
+        set.ServerID = ctx_.site.serverID;
+        set.SiteID = ctx_.site.siteID;
+        setFields(set, f);
+        set.update();
+        set.moveLast();
+        key = set.BoardItemID;
+        set.close();
+        return 1;
+    } catch (const db::DbError& e) {
+        ctx_.log.write(e.composed());
+        set.close();
+        return 0;
+    }
+}
+
+int NoticeOperations::ModifyNotice(std::string_view request) {
+    CFieldTokenizer fields{std::string(request), '|'};
+    int kind = decimalValue(fields.next());
+    std::string keyText = fields.next();
+    NoticeFields f = readFields(fields, kind);
+    ctx_.log.write(keyText + "키를 가진 공지사항의 수정");
+    db::CNoticeMDBSet set(&ctx_.db);
+    try {
+        set.setFilter(keyFilter(ctx_.site, keyText));
+        set.open();
+        if (set.recordCount() == 0) {
+            set.close();
+            return 0;
+        }
+        set.edit();
+        setFields(set, f);
+        set.update();
+        set.close();
+        return 1;
+    } catch (const db::DbError& e) {
+        ctx_.log.write(e.composed());
+        set.close();
+        return 0;
+    }
+}
+
+int NoticeOperations::DeleteNotice(std::string_view keyText) {
+    ctx_.log.write(std::string(keyText) + "키를 가진 공지사항의 삭제");
+    db::CNoticeMDBSet set(&ctx_.db);
+    try {
+        set.setFilter(keyFilter(ctx_.site, keyText));
+        set.open();
+        int result = 0;
+        if (set.recordCount() != 0) {
+            set.deleteRow();
+            result = 1;
+        }
+        set.close();
+        return result;
+    } catch (const db::DbError& e) {
+        ctx_.log.write(e.description());
+        set.close();
+        return 0;
+    }
+}
+
+int NoticeOperations::GetNotice(std::string_view keyText, std::string& out) {
+    db::CNoticeMDBSet set(&ctx_.db);
+    try {
+        set.setFilter(keyFilter(ctx_.site, keyText));
+        set.open();
+        int result = 0;
+        if (set.recordCount() != 0) {
+            out = "|" + std::string(keyText) + "|" + set.Title + "|" + set.UserID + "|" + set.Name +
+                  "|" + set.WriteDate + "|" + set.Content + "|";
+            result = 1;
+        }
+        set.close();
+        return result;
+    } catch (const db::DbError& e) {
+        ctx_.log.write(e.composed());
+        set.close();
+        return 0;
+    }
+}
+
+}  // namespace orvane::data

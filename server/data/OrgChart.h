@@ -1,0 +1,79 @@
+#pragma once
+// The organisation chart in memory: the tree of groups and employees of the server, its
+// version, and the chart texts clients download.
+//
+// Owns the root CGroup (and through it the whole tree) and the one chart lock. Every operation
+// holds that lock for its whole length: a worker thread takes an Access (which holds the lock)
+// to find nodes and change presence fields; LoadChart runs on the store thread and holds the
+// lock for the whole reload. Pointers obtained through an Access are valid only while it
+// lives. Never hand an operation to the store thread while holding an Access: LoadChart
+// takes the lock there.
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "CGroup.h"
+#include "OperationContext.h"
+
+namespace orvane::data {
+
+class OrgChart {
+  public:
+    OrgChart() = default;
+    OrgChart(const OrgChart&) = delete;
+    OrgChart& operator=(const OrgChart&) = delete;
+
+    // The chart under its lock.
+    class Access {
+      public:
+        CGroup* root() const { return chart_->root_.get(); }
+        const std::string& version() const { return chart_->version_; }
+
+        // Descends from the root one level per step; none when no child on the path matches.
+        CGroup* FindGroup(std::string_view groupID) const;
+        // The employee a depth-first walk (employees before subgroups) meets first.
+        CEmployee* FindEmployee(std::string_view userID) const;
+        // FindGroup, then a depth-first walk of that group's subtree.
+        CEmployee* FindEmployeeInGroup(std::string_view userID, std::string_view groupID) const;
+
+        // "|" + version + "|" + the group text of the root; empty with no chart.
+        std::string MakeChartText() const;
+        // The presence text of the root; empty with no chart.
+        std::string MakePresenceText() const;
+
+      private:
+        friend class OrgChart;
+        explicit Access(OrgChart& chart) : chart_(&chart), lock_(chart.mutex_) {}
+        OrgChart* chart_;
+        std::unique_lock<std::mutex> lock_;
+    };
+
+    // Takes the chart lock until the Access is destroyed.
+    Access lock() { return Access(*this); }
+
+    // Replaces the chart by the groups and members of the server's rows (store thread; the
+    // lock is held throughout). Adds the root row when the server has no group. False when a
+    // group's parent is missing (the groups attached so far stay). An engine error is logged
+    // and the part built so far kept: the load still counts as done.
+    bool LoadChart(const OperationContext& ctx, std::string_view serverName);
+    // Destroys the whole tree; the chart is then empty.
+    void ReleaseChart();
+    // The chart version written into the chart text (the server's GroupVersion).
+    void SetVersion(std::string version);
+
+  private:
+    void indexEmployees();
+    CGroup* findGroupLocked(std::string_view groupID) const;
+
+    std::mutex mutex_;
+    std::unique_ptr<CGroup> root_;  // guarded by mutex_
+    std::string version_;           // guarded by mutex_
+    // First employee of the depth-first walk for each UserID, guarded by mutex_. Rebuilt by
+    // every load; the tree's structure changes only there.
+    std::unordered_map<std::string, CEmployee*> byUserID_;
+};
+
+}  // namespace orvane::data

@@ -1,0 +1,124 @@
+#include "ServerInfo.h"
+
+#include "TextFields.h"
+#include "common/db/CGroupMDBSet.h"
+#include "common/db/CServerInfoMDBSet.h"
+
+namespace orvane::data {
+namespace {
+
+void copyInto(db::CServerInfoMDBSet& set, const ServerInfoValues& v) {
+    set.GroupVersion = v.GroupVersion;
+    set.UserCount = v.UserCount;
+    set.ServerName = v.ServerName;
+    set.Serial = v.Serial;
+    set.Version = v.Version;
+    set.Port = v.Port;
+}
+
+// Adds the root group row when the server has none at all, as the chart load would.
+void ensureRootGroup(const OperationContext& ctx, const std::string& serverName) {
+    db::CGroupMDBSet groups(&ctx.db);
+    groups.setFilter(siteFilter(ctx.site));
+    groups.setMaxRows(1);
+    groups.open();
+    if (groups.recordCount() == 0) {
+        groups.addNew();
+        groups.SiteID = ctx.site.siteID;
+        groups.ServerID = ctx.site.serverID;
+        groups.GroupID = "00";
+        groups.GroupName = serverName;
+        groups.Position = 0;
+        groups.update();
+    }
+    groups.close();
+}
+
+}  // namespace
+
+ServerInfoValues ServerInfo::values() const {
+    std::lock_guard lock(mutex_);
+    return values_;
+}
+
+void ServerInfo::setPort(int port) {
+    std::lock_guard lock(mutex_);
+    values_.Port = port;
+}
+
+void ServerInfo::LoadServerInfo(const OperationContext& ctx) {
+    db::CServerInfoMDBSet set(&ctx.db);
+    try {
+        set.setFilter(siteFilter(site_));
+        set.open();
+        std::lock_guard lock(mutex_);
+        values_.ServerName = set.ServerName;
+        values_.UserCount = set.UserCount;
+        values_.GroupVersion = set.GroupVersion;
+        values_.Version = set.Version;
+        values_.Serial = set.Serial;
+    } catch (const db::DbError&) {
+        // The server keeps what it had; a missing table is reported by the chart load.
+    }
+    set.close();
+}
+
+ServerInfo::SaveResult ServerInfo::SaveServerInfo(const OperationContext& ctx) {
+    ServerInfoValues v = values();
+    db::CServerInfoMDBSet set(&ctx.db);
+    try {
+        set.setFilter(siteFilter(site_));
+        set.open();
+        if (set.recordCount() == 0) {
+            set.addNew();
+            set.SiteID = site_.siteID;
+            set.ServerID = site_.serverID;
+            copyInto(set, v);
+            set.update();
+            set.close();
+        } else {
+            set.moveLast();
+            if (set.recordCount() > 1) {
+                set.close();
+                ctx.log.write(kDuplicateRowsText);
+                return SaveResult::DuplicateRows;
+            }
+            set.edit();
+            copyInto(set, v);
+            set.update();
+            set.close();
+            if (RenameRootGroup(ctx, v.ServerName) == 0) {
+                return SaveResult::Failed;
+            }
+        }
+        ensureRootGroup(ctx, v.ServerName);
+        return SaveResult::Saved;
+    } catch (const db::DbError& e) {
+        ctx.log.write(e.composed());
+        set.close();
+        return SaveResult::Failed;
+    }
+}
+
+int ServerInfo::RenameRootGroup(const OperationContext& ctx, std::string_view name) {
+    db::CGroupMDBSet set(&ctx.db);
+    try {
+        db::Filter filter = siteFilter(ctx.site);
+        filter.push_back({"GroupID", std::string("00")});
+        set.setFilter(std::move(filter));
+        set.open();
+        if (set.recordCount() != 0) {
+            set.edit();
+            set.GroupName = name;
+            set.update();
+        }
+        set.close();
+        return 1;
+    } catch (const db::DbError& e) {
+        ctx.log.write(e.composed());
+        set.close();
+        return 0;
+    }
+}
+
+}  // namespace orvane::data

@@ -1,0 +1,71 @@
+#include "TextFields.h"
+
+#include <cctype>
+#include <charconv>
+
+namespace orvane::data {
+
+std::vector<std::string> listEntries(std::string_view list, int count) {
+    std::vector<std::string> entries;
+    std::size_t pos = 0;
+    for (int i = 0; i < count; ++i) {
+        std::size_t found = list.find(';', pos + 1);
+        if (found == std::string_view::npos) {
+            break;
+        }
+        entries.emplace_back(list.substr(pos + 1, found - pos - 1));
+        pos = found;
+    }
+    return entries;
+}
+
+int decimalValue(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) {
+        ++i;
+    }
+    bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        ++i;
+    }
+    int value = 0;
+    auto [ptr, err] = std::from_chars(text.data() + i, text.data() + text.size(), value);
+    if (err != std::errc()) {
+        return 0;
+    }
+    return negative ? -value : value;
+}
+
+std::string cutCharacters(std::string_view text, std::size_t maxChars) {
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // A byte that does not continue a character starts a new one.
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            if (chars == maxChars) {
+                return std::string(text.substr(0, i));
+            }
+            ++chars;
+        }
+    }
+    return std::string(text);
+}
+
+std::string lowerCase(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+db::Filter siteFilter(const db::SiteKey& site) {
+    return {{"SiteID", site.siteID}, {"ServerID", site.serverID}};
+}
+
+db::Filter userFilter(const db::SiteKey& site, std::string_view userID) {
+    db::Filter filter = siteFilter(site);
+    filter.push_back({"UserID", std::string(userID)});
+    return filter;
+}
+
+}  // namespace orvane::data

@@ -1,0 +1,85 @@
+#include "WatchListOperations.h"
+
+#include <cctype>
+
+#include "TextFields.h"
+#include "common/CFieldTokenizer.h"
+#include "common/db/CAntennaMDBSet.h"
+
+namespace orvane::data {
+
+int WatchListOperations::StoreWatchList(std::string_view request, int& code) {
+    CFieldTokenizer fields{std::string(request), '|'};
+    std::string owner = fields.next();
+    int count = decimalValue(fields.next());
+    std::string list = fields.next() + ";";
+    bool watch = fields.next() == "1";
+    code = watch ? 1 : 3;
+    db::CAntennaMDBSet set(&ctx_.db, watch);
+    try {
+        set.setFilter(userFilter(ctx_.site, owner));
+        set.setMaxRows(1);
+        set.open();
+        for (const std::string& entry : listEntries(list, count)) {
+            if (entry.empty()) {
+                continue;
+            }
+            set.addNew();
+            set.ServerID = ctx_.site.serverID;
+            set.SiteID = ctx_.site.siteID;
+            set.UserID = owner;
+            set.ListID = entry;
+            set.update();
+        }
+        set.close();
+    } catch (const db::DbError& e) {
+        ctx_.log.write(e.composed());
+        set.close();
+    }
+    return code;
+}
+
+int WatchListOperations::ClearWatchList(std::string_view ownerID, bool watch) {
+    ctx_.log.write(std::string(ownerID) + "의 안테나 DB초기화");
+    db::CAntennaMDBSet set(&ctx_.db, watch);
+    try {
+        set.setFilter(userFilter(ctx_.site, ownerID));
+        set.open();
+        for (; !set.isEOF(); set.moveNext()) {
+            set.deleteRow();
+        }
+        set.close();
+        return 1;
+    } catch (const db::DbError& e) {
+        ctx_.log.write(e.composed());
+        set.close();
+        return 0;
+    }
+}
+
+int WatchListOperations::ReadWatchList(std::string_view request, std::string& out) {
+    bool watch = !request.empty() && std::isdigit(static_cast<unsigned char>(request[0])) &&
+                 request[0] != '0';
+    std::string_view owner = request.empty() ? request : request.substr(1);
+    db::CAntennaMDBSet set(&ctx_.db, watch);
+    try {
+        set.setFilter(userFilter(ctx_.site, owner));
+        set.open();
+        std::string ids;
+        int count = 0;
+        for (; !set.isEOF(); set.moveNext(), ++count) {
+            ids += set.ListID + "|";
+        }
+        set.close();
+        out = count == 0 ? std::string()
+                         : std::string(watch ? "1" : "0") + "|" + std::to_string(count) + "|" + ids;
+        return 1;
+    } catch (const db::DbError& e) {
+        ctx_.log.write(e.composed());
+        set.close();
+        out.clear();
+        return 0;
+    }
+}
+
+}  // namespace orvane::data
