@@ -1,0 +1,208 @@
+#include "Connection.h"
+
+#include <span>
+
+#include "common/net/NetEngine.h"
+
+namespace orvane::net {
+namespace {
+
+// A batch's arena keeps at most this much memory between writes; idle connections keep none.
+constexpr std::size_t kKeepArena = 16 * 1024;
+
+}  // namespace
+
+Connection::Connection(NetEngine& engine, std::size_t slot)
+    : engine_(engine), slot_(slot), socket_(engine.io()) {}
+
+std::string Connection::userId() const {
+    std::lock_guard lock(infoMutex_);
+    return userId_;
+}
+
+std::string Connection::clientAddress() const {
+    std::lock_guard lock(infoMutex_);
+    return clientAddress_;
+}
+
+std::string Connection::authenticatedUser() const {
+    std::lock_guard lock(infoMutex_);
+    return authenticatedUser_;
+}
+
+void Connection::setAuthenticatedUser(std::string user) {
+    std::lock_guard lock(infoMutex_);
+    authenticatedUser_ = std::move(user);
+}
+
+std::string Connection::peerAddress() const {
+    std::lock_guard lock(infoMutex_);
+    return peerAddress_;
+}
+
+void Connection::OutBatch::addInline(std::string_view b) {
+    if (segments.empty() || segments.back().shared) {
+        segments.push_back(Segment{nullptr, arena.size(), 0});
+    }
+    arena.append(b);
+    segments.back().length += b.size();
+    bytes += b.size();
+}
+
+void Connection::OutBatch::addShared(const SharedBytes& b) {
+    segments.push_back(Segment{b, 0, b->size()});
+    bytes += b->size();
+}
+
+void Connection::OutBatch::clear(std::size_t keepCapacity) {
+    if (arena.capacity() > keepCapacity) {
+        std::string().swap(arena);
+    } else {
+        arena.clear();
+    }
+    segments.clear();
+    if (segments.capacity() > 64) {
+        std::vector<Segment>().swap(segments);
+    }
+    bytes = 0;
+}
+
+template <class Add>
+QueueResult Connection::enqueue(std::size_t length, Add add) {
+    bool kick = false;
+    bool overflow = false;
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard lock(outMutex_);
+        if (state() == ConnState::Free || closing()) {
+            return QueueResult::Dropped;
+        }
+        overflow = pending_.bytes + inFlightBytes_ + length > engine_.options().maxPendingOutput;
+        if (!overflow) {
+            add(pending_);
+            kick = !writeScheduled_;
+            writeScheduled_ = true;
+            generation = publicGeneration_.load(std::memory_order_acquire);
+        }
+    }
+    if (overflow) {
+        engine_.outputOverflow(shared_from_this());
+        return QueueResult::Overflow;
+    }
+    if (kick) {
+        asio::post(engine_.io(),
+                   [self = shared_from_this(), generation] { self->startWrite(generation); });
+    }
+    return QueueResult::Queued;
+}
+
+QueueResult Connection::queue(std::string_view bytes) {
+    return enqueue(bytes.size(), [bytes](OutBatch& b) { b.addInline(bytes); });
+}
+
+QueueResult Connection::queueShared(const SharedBytes& bytes) {
+    return enqueue(bytes->size(), [&bytes](OutBatch& b) { b.addShared(bytes); });
+}
+
+std::size_t Connection::pendingOutput() const {
+    std::lock_guard lock(outMutex_);
+    return pending_.bytes + inFlightBytes_;
+}
+
+bool Connection::takePending() {
+    std::lock_guard lock(outMutex_);
+    if (pending_.empty() || closing()) {
+        writeScheduled_ = false;
+        inFlightBytes_ = 0;
+        return false;
+    }
+    std::swap(pending_, writing_);
+    inFlightBytes_ = writing_.bytes;
+    return true;
+}
+
+void Connection::startWrite(std::uint64_t generation) {
+    if (generation != generation_ || writeInFlight_) {
+        return;
+    }
+    if (!takePending()) {
+        return;
+    }
+    gather_.clear();
+    for (const Segment& s : writing_.segments) {
+        const char* base = s.shared ? s.shared->data() : writing_.arena.data();
+        gather_.emplace_back(base + s.offset, s.length);
+    }
+    gatherAt_ = 0;
+    writeInFlight_ = true;
+    lastWriteProgress_ = std::chrono::steady_clock::now();
+    writeSome();
+}
+
+void Connection::writeSome() {
+    std::span<const asio::const_buffer> rest(gather_.data() + gatherAt_,
+                                             gather_.size() - gatherAt_);
+    socket_.async_write_some(
+        rest, [self = shared_from_this(), generation = generation_](
+                  const std::error_code& e, std::size_t n) { self->onWritten(generation, e, n); });
+}
+
+void Connection::onWritten(std::uint64_t generation, const std::error_code& error, std::size_t n) {
+    if (generation != generation_) {
+        return;
+    }
+    if (error) {
+        writeInFlight_ = false;
+        if (error != asio::error::operation_aborted) {
+            engine_.socketError(shared_from_this(), error);
+        }
+        return;
+    }
+    lastWriteProgress_ = std::chrono::steady_clock::now();
+    while (n > 0 && gatherAt_ < gather_.size()) {
+        asio::const_buffer& b = gather_[gatherAt_];
+        if (n >= b.size()) {
+            n -= b.size();
+            ++gatherAt_;
+        } else {
+            b += n;
+            n = 0;
+        }
+    }
+    if (gatherAt_ < gather_.size()) {
+        writeSome();
+        return;
+    }
+    writeInFlight_ = false;
+    writing_.clear(kKeepArena);
+    if (gather_.capacity() > 64) {
+        std::vector<asio::const_buffer>().swap(gather_);
+    }
+    startWrite(generation_);
+}
+
+void Connection::resetForReuse() {
+    std::error_code ignored;
+    socket_.close(ignored);
+    ++generation_;
+    publicGeneration_.store(generation_, std::memory_order_release);
+    std::string().swap(partial_);
+    writing_.clear(0);
+    std::vector<asio::const_buffer>().swap(gather_);
+    gatherAt_ = 0;
+    writeInFlight_ = false;
+    {
+        std::lock_guard lock(outMutex_);
+        pending_.clear(0);
+        inFlightBytes_ = 0;
+        writeScheduled_ = false;
+    }
+    {
+        std::lock_guard lock(infoMutex_);
+        userId_.clear();
+        clientAddress_.clear();
+    }
+    state_.store(ConnState::Free, std::memory_order_release);
+}
+
+}  // namespace orvane::net

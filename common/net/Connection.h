@@ -1,0 +1,138 @@
+#pragma once
+// One peer connection: its socket, state (free / connected / logged in), the superseded and
+// closing flags, the user fields the login sets, the bytes of a packet still arriving, and
+// its write queue.
+//
+// Connection objects are pooled: the I/O loop resets a released object and the next accept
+// reuses it. A generation number tells the completions of an old socket from the current one.
+//
+// Threads: the socket, the arriving bytes and the batch being written belong to the I/O loop.
+// queue()/queueShared() and every accessor are safe from any thread. Owned by CSocketManager
+// (or, for unpooled connections, by the engine); others hold std::shared_ptr.
+
+#include <asio.hpp>
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/net/Framing.h"
+
+namespace orvane::net {
+
+class NetEngine;
+
+using SharedBytes = std::shared_ptr<const std::string>;
+
+enum class ConnState : int { Free = 0, Connected = 1, LoggedIn = 2 };
+
+enum class QueueResult { Queued, Dropped, Overflow };
+
+class Connection : public std::enable_shared_from_this<Connection> {
+  public:
+    static constexpr std::size_t kUnpooled = static_cast<std::size_t>(-1);
+
+    Connection(NetEngine& engine, std::size_t slot);
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    ConnState state() const { return state_.load(std::memory_order_acquire); }
+    bool loggedIn() const { return state() == ConnState::LoggedIn; }
+    bool closing() const { return closing_.load(std::memory_order_acquire); }
+    bool superseded() const { return superseded_.load(std::memory_order_acquire); }
+    void setSuperseded(bool value) { superseded_.store(value, std::memory_order_release); }
+
+    // Position in the socket manager's list, kUnpooled for connections outside it.
+    std::size_t slot() const { return slot_; }
+    // The work thread this connection is bound to; -1 while free.
+    int workThread() const { return workThread_.load(std::memory_order_acquire); }
+    // The listener kind it came from (a tag the server chose, e.g. messenger or web gateway).
+    int channel() const { return channel_.load(std::memory_order_acquire); }
+    const Framing& framing() const { return *framing_.load(std::memory_order_acquire); }
+
+    std::string userId() const;
+    std::string clientAddress() const;
+    std::string authenticatedUser() const;
+    void setAuthenticatedUser(std::string user);
+    // The peer's IP address as accepted.
+    std::string peerAddress() const;
+
+    // Appends packet bytes to the write queue (copied). Dropped when the connection is free or
+    // closing; Overflow (the connection is then closed) when the pending output would pass
+    // the engine's limit.
+    QueueResult queue(std::string_view bytes);
+    // Queues a buffer shared with other connections (a broadcast packs once).
+    QueueResult queueShared(const SharedBytes& bytes);
+
+    // Bytes waiting to be written or being written.
+    std::size_t pendingOutput() const;
+
+  private:
+    friend class NetEngine;
+    friend class CSocketManager;
+
+    struct Segment {
+        SharedBytes shared;  // null: the bytes are in the batch's arena
+        std::size_t offset = 0;
+        std::size_t length = 0;
+    };
+    struct OutBatch {
+        std::string arena;
+        std::vector<Segment> segments;
+        std::size_t bytes = 0;
+        bool empty() const { return bytes == 0; }
+        void addInline(std::string_view b);
+        void addShared(const SharedBytes& b);
+        void clear(std::size_t keepCapacity);
+    };
+
+    template <class Add>
+    QueueResult enqueue(std::size_t length, Add add);
+
+    // I/O loop only.
+    void startWrite(std::uint64_t generation);
+    void writeSome();
+    void onWritten(std::uint64_t generation, const std::error_code& error, std::size_t n);
+    bool takePending();
+    void resetForReuse();
+
+    NetEngine& engine_;
+    const std::size_t slot_;
+
+    // I/O loop only.
+    asio::ip::tcp::socket socket_;
+    std::uint64_t generation_ = 0;
+    std::string partial_;  // bytes of a packet not complete yet
+    std::chrono::steady_clock::time_point partialSince_;
+    OutBatch writing_;
+    std::vector<asio::const_buffer> gather_;
+    std::size_t gatherAt_ = 0;
+    bool writeInFlight_ = false;
+    std::chrono::steady_clock::time_point lastWriteProgress_;
+
+    std::atomic<int> workThread_{-1};
+    std::atomic<ConnState> state_{ConnState::Free};
+    std::atomic<bool> closing_{false};
+    std::atomic<bool> superseded_{false};
+    std::atomic<int> channel_{0};
+    std::atomic<const Framing*> framing_{nullptr};
+    std::atomic<std::uint64_t> publicGeneration_{0};  // generation_ as other threads see it
+
+    mutable std::mutex outMutex_;
+    OutBatch pending_;               // guarded by outMutex_
+    std::size_t inFlightBytes_ = 0;  // guarded by outMutex_
+    bool writeScheduled_ = false;    // guarded by outMutex_: a write is posted or running
+
+    mutable std::mutex infoMutex_;
+    std::string userId_;             // guarded by infoMutex_
+    std::string clientAddress_;      // guarded by infoMutex_
+    std::string authenticatedUser_;  // guarded by infoMutex_
+    std::string peerAddress_;        // guarded by infoMutex_
+};
+
+}  // namespace orvane::net

@@ -1,0 +1,120 @@
+#include "Dispatcher.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "common/net/CSThread.h"
+#include "server/net/Channel.h"
+#include "server/net/MessengerServer.h"
+#include "server/protocol/CommandTable.h"
+#include "server/protocol/WebHeader.h"
+
+namespace orvane::server {
+
+using protocol::BASE;
+using protocol::Record;
+
+void Dispatcher::onPacket(net::CSThread& thread, const std::shared_ptr<net::Connection>& connection,
+                          std::string_view packet) {
+    if (connection->channel() == kWebGatewayChannel) {
+        BASE header = protocol::webHeaderToBase(packet.data(), server_.wireServerName());
+        std::string_view body = packet.substr(protocol::kWebHeaderSize);
+        dispatch(thread, connection, header, body.empty() ? nullptr : &body, true);
+        return;
+    }
+    BASE header = BASE::fromBytes(packet.data());
+    std::string_view body = packet.substr(protocol::kBaseSize);
+    dispatch(thread, connection, header, header.hasBody() ? &body : nullptr, false);
+}
+
+void Dispatcher::onClose(net::CSThread& thread,
+                         const std::shared_ptr<net::Connection>& connection) {
+    if (connection->channel() == kMessengerChannel) {
+        server_.log("Analysis 시작합니다.");
+        thread.setCurrentConnection(connection);
+        if (handlers_.closeHandler()) {
+            handlers_.closeHandler()(server_, thread, connection);
+        }
+        server_.log("Close Event 실행");
+    }
+    server_.engine().release(connection);
+}
+
+void Dispatcher::dispatch(net::CSThread& thread, const WorkItem& item) {
+    if (item.isCloseEvent()) {
+        if (item.connection) {
+            onClose(thread, item.connection);
+        }
+        return;
+    }
+    BASE header = item.header.value_or(BASE{});
+    std::optional<std::string_view> body;
+    if (item.body) {
+        body = *item.body;
+    }
+    thread.setCurrentConnection(item.connection);
+    dispatch(thread, item.connection, header, body ? &*body : nullptr, item.ready);
+}
+
+void Dispatcher::dispatch(net::CSThread& thread, const std::shared_ptr<net::Connection>& connection,
+                          const BASE& header, const std::string_view* body, bool ready) {
+    server_.log("Analysis 시작합니다.");
+    std::optional<Record> record;
+    if (body != nullptr && !ready) {
+        record = Record::parse(header.kind, *body);
+        if (!record) {
+            return;  // an unparsable body drops the packet
+        }
+    }
+    thread.setCurrentConnection(connection);
+    char line[96];
+    std::string_view name = protocol::commandName(header.command);
+    std::snprintf(line, sizeof line, "%d(%.*s) 명령분석전", header.command,
+                  static_cast<int>(name.size()), name.data());
+    server_.log(line);
+    if (allowed(connection, header.command)) {
+        if (const HandlerTable::Entry* entry = handlers_.find(header.command)) {
+            HandlerContext context{server_, thread, connection, header};
+            callHandler(context, *entry, body, ready, record ? &*record : nullptr);
+        }
+    }
+    server_.log("Event처리 종료");
+}
+
+bool Dispatcher::allowed(const std::shared_ptr<net::Connection>& connection,
+                         std::uint8_t code) const {
+    if (!connection) {
+        return true;  // injected by the server itself
+    }
+    if (connection->channel() == kWebGatewayChannel) {
+        return code == protocol::MEMO_MULTICOMMAND || code == protocol::WEB_PUBLICMSG;
+    }
+    return connection->loggedIn() || code == protocol::GET_AUTHORIZATION ||
+           code == protocol::SUCCESS_GROUPFORM;
+}
+
+void Dispatcher::callHandler(HandlerContext& context, const HandlerTable::Entry& entry,
+                             const std::string_view* body, bool ready, Record* record) {
+    switch (entry.takes) {
+        case HandlerTable::Takes::Nothing:
+            entry.command(context);
+            return;
+        case HandlerTable::Takes::Text:
+            if (body == nullptr) {
+                return;
+            }
+            if (ready) {
+                entry.text(context, *body);
+            } else if (record != nullptr && protocol::isTextKind(record->kind())) {
+                entry.text(context, record->text());
+            }
+            return;
+        case HandlerTable::Takes::Record:
+            if (record != nullptr) {
+                entry.record(context, *record);
+            }
+            return;
+    }
+}
+
+}  // namespace orvane::server

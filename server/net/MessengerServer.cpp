@@ -1,0 +1,207 @@
+#include "MessengerServer.h"
+
+#include <cstdio>
+
+#include "common/CodePage.h"
+#include "server/net/Channel.h"
+#include "server/protocol/CommandTable.h"
+#include "server/protocol/Messages.h"
+
+namespace orvane::server {
+
+using protocol::BASE;
+using protocol::Record;
+
+int MessengerServer::workThreadsFor(int userCount) {
+    if (userCount > 100) {
+        return 10;
+    }
+    return userCount < 0 ? 0 : userCount / 10;
+}
+
+MessengerServer::MessengerServer(ServerConfig config, const HandlerTable& handlers, LogFn log)
+    : config_(std::move(config)),
+      handlers_(handlers),
+      log_(std::move(log)),
+      dispatcher_(*this, handlers_) {
+    setServerName(config_.serverName);
+}
+
+MessengerServer::~MessengerServer() {
+    stop();
+}
+
+MessengerServer::StartResult MessengerServer::start(std::uint16_t port) {
+    int n = workThreadsFor(config_.userCount);
+    if (n <= 0) {
+        return StartResult::NoWorkThreads;
+    }
+    net::EngineOptions options;
+    options.workThreads = n;
+    options.packetTimeout = config_.net.packetTimeout;
+    options.maxBody = config_.net.maxBodyBytes;
+    options.maxPendingOutput = config_.net.maxPendingOutputBytes;
+    engine_ = std::make_unique<net::NetEngine>(options, dispatcher_, log_);
+    listenError_ = engine_->listen(port, policyFor(port));
+    return listenError_ ? StartResult::ListenFailed : StartResult::Started;
+}
+
+std::error_code MessengerServer::changePort(std::uint16_t port) {
+    listenError_ = engine_->changePort(port, policyFor(port));
+    return listenError_;
+}
+
+std::uint16_t MessengerServer::port() const {
+    return engine_ ? engine_->port() : 0;
+}
+
+void MessengerServer::stop() {
+    if (engine_) {
+        engine_->stop();
+    }
+}
+
+net::ListenPolicy MessengerServer::policyFor(std::uint16_t port) const {
+    net::ListenPolicy p;
+    if (isWebGatewayPort(port)) {
+        p.framing = &webFraming_;
+        p.channel = kWebGatewayChannel;
+        p.pooled = false;
+        for (const std::string& a : config_.net.webGatewayAllow) {
+            std::error_code ec;
+            asio::ip::address address = asio::ip::make_address(a, ec);
+            if (!ec) {
+                p.allowPeers.push_back(address);
+            } else {
+                log_("WebGatewayAllow: not an address: " + a);
+            }
+        }
+        if (p.allowPeers.empty()) {
+            p.allowPeers.push_back(asio::ip::make_address("127.0.0.1"));
+        }
+        return p;
+    }
+    p.framing = &messengerFraming_;
+    p.channel = kMessengerChannel;
+    p.pooled = true;
+    p.greeting = std::string(kGreeting);
+    p.acceptedLine = "Socket Accepted";
+    p.greetingLine = std::string(kGreeting) + " 서버버젼을 전송";
+    p.onPacketRead = [this](std::string_view packet) { logReceived(packet); };
+    return p;
+}
+
+void MessengerServer::logReceived(std::string_view packet) const {
+    log_("BASE 구조체를 받는다.");
+    if (packet.size() > protocol::kBaseSize) {
+        char line[48];
+        std::snprintf(line, sizeof line, "%d 구조체를 받는다.",
+                      static_cast<unsigned char>(packet[1]));
+        log_(line);
+    }
+}
+
+void MessengerServer::logSend(const char* what, std::uint8_t command) const {
+    char line[96];
+    std::string_view name = protocol::commandName(command);
+    std::snprintf(line, sizeof line, "%s(%.*s) : 전송전", what, static_cast<int>(name.size()),
+                  name.data());
+    log_(line);
+}
+
+void MessengerServer::SendBufferStructure(const std::shared_ptr<net::Connection>& c,
+                                          std::uint8_t command, std::string_view wireText) {
+    logSend("SendBufferStructure", command);
+    auto name = wireServerNamePtr();
+    protocol::TextMessage m = protocol::textMessage(command, wireText, *name);
+    queueToConnection(c, m.header, &m.body);
+}
+
+void MessengerServer::Send_JustCommandMessage(const std::shared_ptr<net::Connection>& c,
+                                              std::uint8_t command) {
+    logSend("Send_JustCommandMessage", command);
+    auto name = wireServerNamePtr();
+    queueToConnection(c, protocol::justCommandHeader(command, *name), nullptr);
+}
+
+bool MessengerServer::queueToConnection(const std::shared_ptr<net::Connection>& c,
+                                        const BASE& header, const Record* record) {
+    if (!c || c->state() == net::ConnState::Free) {
+        return false;
+    }
+    thread_local std::string packed;
+    packed.clear();
+    auto name = wireServerNamePtr();
+    protocol::packInto(packed, header, record, *name);
+    bool queued = c->queue(packed) == net::QueueResult::Queued;
+    if (packed.capacity() > 64 * 1024) {
+        std::string().swap(packed);
+    }
+    return queued;
+}
+
+bool MessengerServer::broadcast(const BASE& header, const Record* record) {
+    if (!engine_) {
+        return false;
+    }
+    auto name = wireServerNamePtr();
+    auto packed = std::make_shared<const std::string>(protocol::pack(header, record, *name));
+    bool any = false;
+    engine_->sockets().forEach([&](const std::shared_ptr<net::Connection>& c) {
+        if (c->loggedIn()) {
+            any = true;
+            c->queueShared(packed);
+        }
+    });
+    return any;
+}
+
+bool MessengerServer::broadcastJustCommand(std::uint8_t command) {
+    auto name = wireServerNamePtr();
+    return broadcast(protocol::justCommandHeader(command, *name), nullptr);
+}
+
+void MessengerServer::inject(std::uint8_t command, std::optional<std::string> wireText) {
+    if (!engine_) {
+        return;
+    }
+    auto name = wireServerNamePtr();
+    WorkItem item;
+    if (wireText) {
+        protocol::TextMessage m = protocol::textMessage(command, *wireText, *name);
+        item.header = m.header;
+        item.body = std::move(*wireText);
+    } else {
+        item.header = protocol::justCommandHeader(command, *name);
+    }
+    item.ready = true;
+    net::CSThread& thread = engine_->pool().thread(engine_->pool().pick());
+    thread.postTask(
+        [this, &thread, item = std::move(item)] { dispatcher_.dispatch(thread, item); });
+}
+
+std::shared_ptr<net::Connection> MessengerServer::findUser(std::string_view userId,
+                                                           std::string_view clientAddress) const {
+    return engine_ ? engine_->sockets().find(userId, clientAddress) : nullptr;
+}
+
+void MessengerServer::setLoggedIn(const std::shared_ptr<net::Connection>& c, std::string userId,
+                                  std::string clientAddress) {
+    engine_->sockets().setLoggedIn(c, std::move(userId), std::move(clientAddress));
+}
+
+void MessengerServer::closeConnection(const std::shared_ptr<net::Connection>& c) {
+    engine_->close(c);
+}
+
+void MessengerServer::setServerName(std::string_view utf8Name) {
+    std::string wire = CodePage::toWire(utf8Name);
+    wire = std::string(CodePage::cutWire(wire, 40));
+    wireName_.store(std::make_shared<const std::string>(std::move(wire)));
+}
+
+std::shared_ptr<const std::string> MessengerServer::wireServerNamePtr() const {
+    return wireName_.load();
+}
+
+}  // namespace orvane::server

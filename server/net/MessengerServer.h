@@ -1,0 +1,112 @@
+#pragma once
+// The messenger server's network side: the engine with the messenger framing and greeting,
+// the dispatcher over the handler table, and the ways handlers answer (SendBufferStructure,
+// Send_JustCommandMessage, queue to one connection, broadcast to everyone logged in) and the
+// server injects work (alarms, operator messages).
+//
+// start(), changePort() and stop() belong to the application shell. Everything else is safe
+// from any thread.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "common/net/NetEngine.h"
+#include "server/net/Dispatcher.h"
+#include "server/net/HandlerTable.h"
+#include "server/net/MessengerFraming.h"
+#include "server/net/NetSettings.h"
+#include "server/protocol/BASE.h"
+#include "server/protocol/Record.h"
+
+namespace orvane::server {
+
+// The server's protocol version, sent as the greeting of every messenger connection.
+inline constexpr std::string_view kGreeting = "0731";
+
+struct ServerConfig {
+    int userCount = 50;      // sizes the pool of work threads
+    std::string serverName;  // UTF-8; stamped (in the wire code page) into every packet
+    NetSettings net;
+};
+
+class MessengerServer {
+  public:
+    using LogFn = std::function<void(std::string_view)>;
+
+    // Work threads for a planned user count: UserCount / 10 up to 100 users, else 10.
+    static int workThreadsFor(int userCount);
+
+    enum class StartResult { Started, NoWorkThreads, ListenFailed };
+
+    // The table is borrowed and must outlive the server.
+    MessengerServer(ServerConfig config, const HandlerTable& handlers, LogFn log);
+    ~MessengerServer();
+    MessengerServer(const MessengerServer&) = delete;
+    MessengerServer& operator=(const MessengerServer&) = delete;
+
+    // Creates the pool and opens the listener. On ListenFailed, listenError() says why.
+    StartResult start(std::uint16_t port);
+    const std::error_code& listenError() const { return listenError_; }
+    // Opens a new listener on the port and closes every existing connection.
+    std::error_code changePort(std::uint16_t port);
+    std::uint16_t port() const;
+    void stop();
+
+    // Text message (wire text) to one connection, after the log line
+    // "SendBufferStructure(<name>) : 전송전".
+    void SendBufferStructure(const std::shared_ptr<net::Connection>& c, std::uint8_t command,
+                             std::string_view wireText);
+    // Just-command message to one connection, after "Send_JustCommandMessage(<name>) : 전송전".
+    void Send_JustCommandMessage(const std::shared_ptr<net::Connection>& c, std::uint8_t command);
+    // Packs and queues one packet; nothing is sent to a free connection (false).
+    bool queueToConnection(const std::shared_ptr<net::Connection>& c, const protocol::BASE& header,
+                           const protocol::Record* record);
+    // Packs once and queues the same bytes to every logged-in connection; false (dropped)
+    // when nobody is logged in.
+    bool broadcast(const protocol::BASE& header, const protocol::Record* record);
+    bool broadcastJustCommand(std::uint8_t command);
+
+    // Posts an item without a connection (text ready, or none) to the least-loaded work
+    // thread.
+    void inject(std::uint8_t command, std::optional<std::string> wireText);
+
+    // The first logged-in, not superseded connection of the user (and address, when given).
+    std::shared_ptr<net::Connection> findUser(std::string_view userId,
+                                              std::string_view clientAddress = {}) const;
+    void setLoggedIn(const std::shared_ptr<net::Connection>& c, std::string userId,
+                     std::string clientAddress);
+    // Runs the close notification (once); the close event follows on its work thread.
+    void closeConnection(const std::shared_ptr<net::Connection>& c);
+
+    void setServerName(std::string_view utf8Name);
+    // The name as it goes on the wire (code page, at most 40 bytes).
+    std::shared_ptr<const std::string> wireServerNamePtr() const;
+    std::string wireServerName() const { return *wireServerNamePtr(); }
+
+    void log(std::string_view line) const { log_(line); }
+    net::NetEngine& engine() { return *engine_; }
+    const ServerConfig& config() const { return config_; }
+
+  private:
+    net::ListenPolicy policyFor(std::uint16_t port) const;
+    void logSend(const char* what, std::uint8_t command) const;
+    void logReceived(std::string_view packet) const;
+
+    const ServerConfig config_;
+    const HandlerTable& handlers_;
+    const LogFn log_;
+    MessengerFraming messengerFraming_;
+    WebGatewayFraming webFraming_;
+    Dispatcher dispatcher_;
+    std::atomic<std::shared_ptr<const std::string>> wireName_;
+    std::unique_ptr<net::NetEngine> engine_;
+    std::error_code listenError_;
+};
+
+}  // namespace orvane::server

@@ -1,0 +1,51 @@
+#include "NetSettings.h"
+
+#include "common/Settings.h"
+
+namespace orvane::server {
+namespace {
+
+constexpr const char* kSection = "Network";
+
+std::string trim(std::string s) {
+    std::size_t a = s.find_first_not_of(" \t");
+    std::size_t b = s.find_last_not_of(" \t");
+    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+}  // namespace
+
+NetSettings NetSettings::load(const Settings& settings) {
+    NetSettings n;
+    int timeout = settings.getInt(kSection, "PacketTimeoutMs", 30000);
+    if (timeout > 0) {
+        n.packetTimeout = std::chrono::milliseconds(timeout);
+    }
+    int body = settings.getInt(kSection, "MaxBodyBytes", static_cast<int>(n.maxBodyBytes));
+    if (body > 0) {
+        n.maxBodyBytes = static_cast<std::size_t>(body);
+    }
+    int output = settings.getInt(kSection, "MaxPendingOutputBytes",
+                                 static_cast<int>(n.maxPendingOutputBytes));
+    if (output > 0) {
+        n.maxPendingOutputBytes = static_cast<std::size_t>(output);
+    }
+    if (auto allow = settings.find(kSection, "WebGatewayAllow")) {
+        n.webGatewayAllow.clear();
+        std::size_t at = 0;
+        while (at <= allow->size()) {
+            std::size_t end = allow->find(';', at);
+            if (end == std::string::npos) {
+                end = allow->size();
+            }
+            std::string a = trim(allow->substr(at, end - at));
+            if (!a.empty()) {
+                n.webGatewayAllow.push_back(a);
+            }
+            at = end + 1;
+        }
+    }
+    return n;
+}
+
+}  // namespace orvane::server

@@ -1,0 +1,28 @@
+#pragma once
+// The network bounds of the messenger server, read from section [Network] of the
+// "OrvaneServer" settings (see README.md). A value type; load() reads the file as it is now.
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace orvane {
+class Settings;
+}
+
+namespace orvane::server {
+
+struct NetSettings {
+    // A packet not complete within this time is discarded and its connection closed; the same
+    // bound closes a peer whose pending output stops moving.
+    std::chrono::milliseconds packetTimeout{30000};
+    std::size_t maxBodyBytes = 4 * 1024 * 1024;
+    std::size_t maxPendingOutputBytes = 16 * 1024 * 1024;
+    // Peers allowed on a web-gateway port (8999 or below).
+    std::vector<std::string> webGatewayAllow{"127.0.0.1", "::1"};
+
+    static NetSettings load(const Settings& settings);
+};
+
+}  // namespace orvane::server

@@ -1,0 +1,25 @@
+#pragma once
+// The two packets handlers build most: the just-command message (a header alone) and the text
+// message (a header with kind 22 and an ST_TEXT body). Pure functions; any thread.
+
+#include <cstdint>
+#include <string_view>
+
+#include "server/protocol/BASE.h"
+#include "server/protocol/Record.h"
+
+namespace orvane::protocol {
+
+// Command, kind 0xFF, length "0", the server name.
+BASE justCommandHeader(std::uint8_t command, std::string_view wireServerName);
+
+struct TextMessage {
+    BASE header;
+    Record body;
+};
+
+// Kind 22 and an ST_TEXT whose count is the text's byte length (no NUL counted).
+TextMessage textMessage(std::uint8_t command, std::string_view wireText,
+                        std::string_view wireServerName);
+
+}  // namespace orvane::protocol
