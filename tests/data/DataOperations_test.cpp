@@ -1,0 +1,265 @@
+// The data operations as the handlers call them: through the store thread, on a real file.
+
+#include <gtest/gtest.h>
+
+#include "DataFixture.h"
+#include "common/Secrets.h"
+#include "server/data/DataStore.h"
+
+namespace {
+
+using orvane::data::DataStore;
+using orvane::data::MEMBER_INFO;
+
+class DataOperationsTest : public orvane::test::DataFixture {
+  protected:
+    DataOperationsTest() : store_(file_, site_, log_) {}
+
+    void member(const std::string& id, const std::string& passwd) {
+        sql("INSERT INTO Member (ServerID, SiteID, UserID, UserName, Passwd, Email, GroupID, "
+            "Birthday, bWritePublicMsg) VALUES ('veltrasoft', 'ambrel', '" +
+            id + "', 'Kim', '" + passwd + "', 'kim@x', '0001', '1980-02-03 00:00:00', 0)");
+    }
+    std::string own(const std::string& what, const std::string& table, const std::string& where) {
+        return scalar("SELECT " + what + " FROM " + table +
+                      " WHERE SiteID = 'ambrel' AND ServerID = 'veltrasoft' AND " + where);
+    }
+
+    DataStore store_;
+};
+
+TEST_F(DataOperationsTest, ReadMemberInfoOfAnUnknownUserEmptiesOnlyTheUserId) {
+    MEMBER_INFO info;
+    info.UserID = "ghost";
+    info.UserName = "kept";
+    info.BirthYear = 1999;
+    EXPECT_EQ(store_.ReadMemberInfo(info), 1);
+    EXPECT_EQ(info.UserID, "");
+    EXPECT_EQ(info.UserName, "kept");
+    EXPECT_EQ(info.BirthYear, 1999);
+    EXPECT_NE(logText().find("ghost 사용자 Remote DB 검색시작"), std::string::npos);
+}
+
+TEST_F(DataOperationsTest, LegacyPlainPasswordIsReadAndSealedAtTheNextWrite) {
+    member("KIM", "secret");
+    MEMBER_INFO info;
+    info.UserID = "KIM";
+    ASSERT_EQ(store_.ReadMemberInfo(info), 1);
+    EXPECT_EQ(info.UserID, "kim");
+    EXPECT_EQ(info.Passwd, "secret");
+    EXPECT_EQ(info.UserName, "Kim");
+    EXPECT_EQ(info.BirthYear * 10000 + info.BirthMonth * 100 + info.BirthDay, 19800203);
+
+    info.UserID = "KIM";
+    info.Passwd = "";  // keeps the stored password
+    info.Email = "";   // clears the stored e-mail
+    info.UserName = "";
+    info.bWritePublicMsg = 1;  // never written back
+    info.bOnline = 1;
+    ASSERT_EQ(store_.WriteMemberInfo(info, ""), 1);
+    std::string stored = own("Passwd", "Member", "UserID = 'KIM'");
+    EXPECT_TRUE(orvane::Secrets::isSealed(stored)) << stored;
+    EXPECT_EQ(stored.find("secret"), std::string::npos);
+    EXPECT_EQ(own("UserName || '/' || Email || '/' || bWritePublicMsg || bOnline", "Member",
+                  "UserID = 'KIM'"),
+              "Kim//01");
+    EXPECT_NE(logText().find("KIM사용자의 정보를 DB에 셋팅"), std::string::npos);
+
+    MEMBER_INFO again;
+    again.UserID = "KIM";
+    ASSERT_EQ(store_.ReadMemberInfo(again), 1);
+    EXPECT_EQ(again.Passwd, "secret");
+}
+
+TEST_F(DataOperationsTest, WriteMemberInfoRenamesChangesPasswordAndRefusesUnknownUsers) {
+    member("kim", "old");
+    MEMBER_INFO info;
+    info.UserID = "kim";
+    ASSERT_EQ(store_.ReadMemberInfo(info), 1);
+    info.Passwd = "new pw";
+    info.BirthYear = 1990;
+    info.BirthMonth = 12;
+    info.BirthDay = 31;
+    ASSERT_EQ(store_.WriteMemberInfo(info, "Kim2"), 1);
+    EXPECT_EQ(own("count(*)", "Member", "UserID = 'kim'"), "0");
+    EXPECT_EQ(own("Birthday", "Member", "UserID = 'kim2'"), "1990-12-31 00:00:00");
+
+    MEMBER_INFO renamed;
+    renamed.UserID = "kim2";
+    ASSERT_EQ(store_.ReadMemberInfo(renamed), 1);
+    EXPECT_EQ(renamed.Passwd, "new pw");
+
+    MEMBER_INFO ghost;
+    ghost.UserID = "ghost";
+    EXPECT_EQ(store_.WriteMemberInfo(ghost, ""), 0);
+}
+
+TEST_F(DataOperationsTest, WebLoginFlagIsSetOnTheUsersRow) {
+    member("kim", "pw");
+    EXPECT_EQ(store_.SetWebLogin("kim"), 1);
+    EXPECT_EQ(own("bWebLogin", "Member", "UserID = 'kim'"), "1");
+    EXPECT_EQ(store_.SetWebLogin("ghost"), 0);
+}
+
+TEST_F(DataOperationsTest, MemberEngineErrorsReturnZeroAndLogTheDescription) {
+    sql("DROP TABLE Member");
+    MEMBER_INFO info;
+    info.UserID = "kim";
+    EXPECT_EQ(store_.ReadMemberInfo(info), 0);
+    EXPECT_EQ(info.UserID, "kim");
+    EXPECT_EQ(store_.WriteMemberInfo(info, ""), 0);
+    std::string log = logText();
+    EXPECT_NE(log.find("] no such table: Member\r\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("JET"), std::string::npos);
+    db_.reset();  // no Member table left to compare
+}
+
+TEST_F(DataOperationsTest, MessageIdsCountFromOneAndRestartAfterDelivery) {
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_EQ(store_.StoreLeftMemo("|kim|lee|Lee|2026-01-0" + std::to_string(i) + "|memo " +
+                                       std::to_string(i) + "|x|"),
+                  1);
+        EXPECT_EQ(store_.HighestMessageID("kim"), i);
+    }
+    std::string out;
+    ASSERT_EQ(store_.FetchLeftMemos("kim", out), 1);
+    EXPECT_EQ(out,
+              "|3|lee|Lee|2026-01-01|memo 1|1|lee|Lee|2026-01-02|memo 2|1|lee|Lee|2026-01-03|memo "
+              "3|1|");
+    EXPECT_EQ(own("count(*)", "LeavedMemo", "UserID = 'kim'"), "0");
+    EXPECT_NE(logText().find("kim의 부재중에 받은 메세지송신"), std::string::npos);
+
+    std::string unchanged = "before";
+    EXPECT_EQ(store_.FetchLeftMemos("kim", unchanged), 0);
+    EXPECT_EQ(unchanged, "before");
+
+    ASSERT_EQ(store_.StoreLeftMemo("|kim|lee|Lee|d|again|x|"), 1);
+    EXPECT_EQ(own("MessageID", "LeavedMemo", "UserID = 'kim'"), "1");
+}
+
+TEST_F(DataOperationsTest, LongMemoIsCutToItsFirst4000Characters) {
+    std::string text;
+    for (int i = 0; i < 4500; ++i) {
+        text += (i % 2 == 0) ? "가" : "a";
+    }
+    ASSERT_EQ(store_.StoreLeftMemo("|o'brien|lee|Lee|d|" + text + "|x|"), 1);
+    std::string stored = own("MemoC", "LeavedMemo", "UserID = 'o''brien'");
+    std::string expected;
+    for (int i = 0; i < 4000; ++i) {
+        expected += (i % 2 == 0) ? "가" : "a";
+    }
+    EXPECT_EQ(stored, expected);
+    EXPECT_EQ(own("bRead || bMemo || SendedName", "LeavedMemo", "UserID = 'o''brien'"), "01Lee");
+}
+
+TEST_F(DataOperationsTest, MultiMemoSkipsTheSenderAndEmptyEntriesAndStopsAtTheListEnd) {
+    struct Case {
+        const char* request;
+        const char* stored;  // UserID + MessageID of every memo afterwards
+    };
+    const Case cases[] = {
+        {"|3|;a;b;me;|me|Me|d|hi|x|", "a1,b1"},
+        {"|2|;a;;b;|me|Me|d|hi|x|", "a1"},     // the empty entry counts
+        {"|50|;c;d;|me|Me|d|hi|x|", "c1,d1"},  // never walks the list twice
+        {"|0|;e;|me|Me|d|hi|x|", ""},
+    };
+    for (const Case& c : cases) {
+        sql("DELETE FROM LeavedMemo WHERE SiteID = 'ambrel' AND ServerID = 'veltrasoft'");
+        ASSERT_EQ(store_.StoreLeftMemoMulti(c.request), 1) << c.request;
+        EXPECT_EQ(own("coalesce(group_concat(UserID || MessageID, ','), '')", "LeavedMemo", "1=1"),
+                  c.stored)
+            << c.request;
+    }
+}
+
+TEST_F(DataOperationsTest, NoticesListTwentyNewestFirstWithTheirKeys) {
+    std::string out = "x";
+    ASSERT_EQ(store_.ListNotices(out), 1);
+    EXPECT_EQ(out, "|0|");
+    int firstKey = 0;
+    for (int i = 1; i <= 25; ++i) {
+        char date[32];
+        std::snprintf(date, sizeof date, "2026-01-%02d", i);
+        int key = 0;
+        ASSERT_EQ(
+            store_.AddNotice("|1||title " + std::to_string(i) + "|kim|Kim|" + date + "|body|", key),
+            1);
+        EXPECT_EQ(std::to_string(key),
+                  own("BoardItemID", "Notice", std::string("WriteDate = '") + date + "'"));
+        firstKey = firstKey == 0 ? key : firstKey;
+    }
+    EXPECT_EQ(store_.HighestNoticeID(), firstKey + 24);
+    ASSERT_EQ(store_.ListNotices(out), 1);
+    std::string head = "|20|" + std::to_string(firstKey + 24) + "|title 25|kim|Kim|2026-01-25|" +
+                       std::to_string(firstKey + 23) + "|title 24|";
+    EXPECT_EQ(out.substr(0, head.size()), head);
+    EXPECT_NE(out.find("|title 6|kim|Kim|2026-01-06|"), std::string::npos);
+    EXPECT_EQ(out.find("|title 5|"), std::string::npos);
+}
+
+TEST_F(DataOperationsTest, NoticeGetModifyDelete) {
+    int key = 0;
+    ASSERT_EQ(store_.AddNotice("|1||T|kim|Kim|2026-02-01|Body|", key), 1);
+    std::string k = std::to_string(key);
+    std::string out;
+    ASSERT_EQ(store_.GetNotice(k, out), 1);
+    EXPECT_EQ(out, "|" + k + "|T|kim|Kim|2026-02-01|Body|");
+
+    ASSERT_EQ(store_.ModifyNotice("|1|" + k + "|T2|lee|Lee|2026-02-02|Body2|"), 1);
+    ASSERT_EQ(store_.GetNotice(k, out), 1);
+    EXPECT_EQ(out, "|" + k + "|T2|lee|Lee|2026-02-02|Body2|");
+    EXPECT_EQ(store_.ModifyNotice("|1|99999|x|x|x|x|x|"), 0);
+
+    int empty = 0;
+    ASSERT_EQ(store_.AddNotice("|2||ignored|x|x|x|x|", empty), 1);  // kind 2 reads no fields
+    EXPECT_EQ(own("Title || UserID || Content", "Notice", "BoardItemID = " + std::to_string(empty)),
+              "");
+
+    EXPECT_EQ(store_.DeleteNotice(k), 1);
+    EXPECT_EQ(store_.DeleteNotice(k), 0);
+    EXPECT_EQ(store_.GetNotice(k, out), 0);
+    std::string log = logText();
+    EXPECT_NE(log.find(k + "키를 가진 공지사항의 수정"), std::string::npos);
+    EXPECT_NE(log.find(k + "키를 가진 공지사항의 삭제"), std::string::npos);
+}
+
+TEST_F(DataOperationsTest, WatchListsStoreReadAndClear) {
+    int code = 0;
+    EXPECT_EQ(store_.StoreWatchList("|kim10|2|;lee;park|1|", code), 1);
+    EXPECT_EQ(code, 1);
+    std::string out;
+    ASSERT_EQ(store_.ReadWatchList("1kim10", out), 1);
+    EXPECT_EQ(out, "1|2|lee|park|");
+
+    ASSERT_EQ(store_.ClearWatchList("kim10", true), 1);
+    EXPECT_EQ(store_.StoreWatchList("|kim10|3|;lee;park|1|", code), 1);  // a count beyond the list
+    ASSERT_EQ(store_.ReadWatchList("1kim10", out), 1);
+    EXPECT_EQ(out, "1|2|lee|park|");
+
+    EXPECT_EQ(store_.StoreWatchList("|kim10|1|;choi|0|", code), 3);
+    EXPECT_EQ(code, 3);
+    ASSERT_EQ(store_.ReadWatchList("0kim10", out), 1);
+    EXPECT_EQ(out, "0|1|choi|");
+    ASSERT_EQ(store_.ReadWatchList("xkim10", out), 1);  // a non-digit kind: the block list
+    EXPECT_EQ(out, "0|1|choi|");
+
+    ASSERT_EQ(store_.ClearWatchList("kim10", true), 1);
+    ASSERT_EQ(store_.ReadWatchList("1kim10", out), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_NE(logText().find("kim10의 안테나 DB초기화"), std::string::npos);
+}
+
+TEST_F(DataOperationsTest, WatchListEngineErrorsAreLoggedInTheLongForm) {
+    sql("DROP TABLE Antenna");
+    std::string out = "x";
+    EXPECT_EQ(store_.ReadWatchList("1kim10", out), 0);
+    EXPECT_EQ(out, "");
+    int code = 0;
+    EXPECT_EQ(store_.StoreWatchList("|kim10|1|;lee|1|", code), 1);
+    EXPECT_NE(logText().find("JET Database Engine Error:\n\n Error Code: 1\nDescription: no such "
+                             "table: Antenna"),
+              std::string::npos);
+    db_.reset();
+}
+
+}  // namespace
