@@ -1,0 +1,106 @@
+#include "server/data/StoreThread.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "DataFixture.h"
+#include "server/data/DataStore.h"
+
+extern char** environ;
+
+namespace {
+
+using orvane::data::DataStore;
+using orvane::data::OperationContext;
+
+class StoreThreadTest : public orvane::test::DataFixture {};
+
+TEST_F(StoreThreadTest, OperationsFromManyThreadsRunOneAtATimeOnTheStoreThread) {
+    orvane::data::StoreThread store(file_, site_, log_);
+    std::thread::id storeId =
+        store.run([](const OperationContext&) { return std::this_thread::get_id(); });
+    EXPECT_NE(storeId, std::this_thread::get_id());
+
+    std::atomic<int> running{0};
+    std::atomic<bool> overlapped{false};
+    std::atomic<int> elsewhere{0};
+    std::vector<std::jthread> callers;
+    for (int t = 0; t < 4; ++t) {
+        callers.emplace_back([&] {
+            for (int i = 0; i < 50; ++i) {
+                store.run([&](const OperationContext& ctx) {
+                    overlapped = overlapped || running.fetch_add(1) != 0;
+                    elsewhere += std::this_thread::get_id() != storeId;
+                    ctx.db.execute("INSERT INTO Antenna VALUES ('veltrasoft', 'ambrel', 'x', 'y')");
+                    running.fetch_sub(1);
+                });
+            }
+        });
+    }
+    callers.clear();
+    EXPECT_FALSE(overlapped);
+    EXPECT_EQ(elsewhere, 0);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Antenna WHERE UserID = 'x'"), "200");
+
+    // A nested hand-over from the store thread runs at once instead of waiting on itself.
+    EXPECT_EQ(store.run([&](const OperationContext&) {
+        return store.run([](const OperationContext&) { return 7; });
+    }),
+              7);
+    EXPECT_THROW(store.run([](const OperationContext&) -> int { throw std::runtime_error("x"); }),
+                 std::runtime_error);
+}
+
+TEST_F(StoreThreadTest, SecondProcessWritesWhileTheStoreThreadWorks) {
+    sql("INSERT INTO Member (ServerID, SiteID, UserID, Passwd, GroupID) VALUES ('veltrasoft', "
+        "'ambrel', 'kim', 'pw', '00')");
+    DataStore store(file_, site_, log_);
+    constexpr int kRows = 300;
+    std::string helper = std::string(ORVANE_BIN_DIR) + "/data_second_writer";
+    std::string count = std::to_string(kRows);
+    std::string fileArg = file_.string();
+    std::vector<char*> argv = {helper.data(), fileArg.data(), count.data(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, helper.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+
+    int ops = 0;
+    int failures = 0;
+    int status = 0;
+    bool exited = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!exited && std::chrono::steady_clock::now() < deadline) {
+        failures += store.StoreLeftMemo("|kim|lee|Lee|d|memo " + std::to_string(ops) + "|x|") != 1;
+        orvane::data::MEMBER_INFO info;
+        info.UserID = "kim";
+        failures += store.ReadMemberInfo(info) != 1 || info.UserID != "kim";
+        info.LoginTime = std::to_string(ops);
+        failures += store.WriteMemberInfo(info, "") != 1;
+        ++ops;
+        exited = ::waitpid(pid, &status, WNOHANG) == pid;
+    }
+    if (!exited) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        FAIL() << "the second process did not finish";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Member WHERE SiteID = 'ambrel' AND UserID LIKE 'w%'"),
+              std::to_string(kRows));
+    EXPECT_EQ(scalar("SELECT count(*) FROM LeavedMemo WHERE SiteID = 'ambrel' AND ServerID = "
+                     "'veltrasoft' AND UserID = 'kim'"),
+              std::to_string(ops));
+    EXPECT_EQ(scalar("SELECT max(MessageID) FROM LeavedMemo WHERE SiteID = 'ambrel' AND "
+                     "ServerID = 'veltrasoft' AND UserID = 'kim'"),
+              std::to_string(ops));
+}
+
+}  // namespace
