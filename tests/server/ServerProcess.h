@@ -1,0 +1,106 @@
+#pragma once
+// Starts the real OrvaneServer executable with a temporary data folder and settings folder,
+// and kills it by pid when the test ends.
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "LogWait.h"
+#include "TempFolder.h"
+
+extern char** environ;
+
+namespace orvane::test {
+
+class ServerProcess {
+  public:
+    ServerProcess() = default;
+    ~ServerProcess() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    const std::filesystem::path& home() const { return home_.path(); }
+    std::filesystem::path configFile() const { return home() / "VeltraSoft" / "OrvaneServer.ini"; }
+
+    bool start(const std::vector<std::string>& args) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            std::string v = *e;
+            if (v.rfind("ORVANE_HOME=", 0) != 0 && v.rfind("XDG_CONFIG_HOME=", 0) != 0 &&
+                v.rfind("ORVANE_RUNTIME_DIR=", 0) != 0) {
+                env.push_back(v);
+            }
+        }
+        env.push_back("ORVANE_HOME=" + home().string());
+        env.push_back("XDG_CONFIG_HOME=" + home().string());
+        env.push_back("ORVANE_RUNTIME_DIR=" + (home() / "run").string());
+        std::string exe = std::string(ORVANE_BIN_DIR) + "/OrvaneServer";
+        std::vector<std::string> argv{exe};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> a;
+        std::vector<char*> e;
+        for (auto& s : argv) a.push_back(s.data());
+        for (auto& s : env) e.push_back(s.data());
+        a.push_back(nullptr);
+        e.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        std::string out = (home() / "stdout.txt").string();
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT, 0600);
+        posix_spawn_file_actions_addopen(&actions, 2, out.c_str(), O_WRONLY | O_CREAT, 0600);
+        int rc = posix_spawn(&pid_, exe.c_str(), &actions, nullptr, a.data(), e.data());
+        posix_spawn_file_actions_destroy(&actions);
+        return rc == 0;
+    }
+
+    // The exit status once the process has ended within the bound.
+    std::optional<int> waitExit(std::chrono::milliseconds bound = std::chrono::seconds(20)) {
+        std::optional<int> code;
+        waitUntil(
+            [&] {
+                int status = 0;
+                if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                    code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                    pid_ = -1;
+                }
+                return code.has_value();
+            },
+            bound);
+        return code;
+    }
+
+    bool terminate() { return pid_ > 0 && ::kill(pid_, SIGTERM) == 0; }
+
+    // Log_OrvaneServer/<site>(<server>)_<name>_Log_<today>.txt in the data folder.
+    std::filesystem::path logFile(const std::string& site, const std::string& server,
+                                  const std::string& name) const {
+        std::time_t now = std::time(nullptr);
+        std::tm t{};
+        localtime_r(&now, &t);
+        char date[40];
+        std::snprintf(date, sizeof date, "%04d%02d%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+        return home() / "Log_OrvaneServer" /
+               (site + "(" + server + ")_" + name + "_Log_" + date + ".txt");
+    }
+
+  private:
+    TempFolder home_;
+    pid_t pid_ = -1;
+};
+
+}  // namespace orvane::test
