@@ -25,7 +25,7 @@ std::string columnType(ColumnType type) {
         case ColumnType::Date:
             return "TEXT";
         case ColumnType::Long:
-            return "INTEGER NOT NULL DEFAULT 0";
+            return "INTEGER DEFAULT 0";
         case ColumnType::Boolean:
             return "INTEGER NOT NULL DEFAULT 0";
         case ColumnType::AutoKey:
