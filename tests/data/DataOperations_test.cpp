@@ -137,6 +137,19 @@ TEST_F(DataOperationsTest, MessageIdsCountFromOneAndRestartAfterDelivery) {
     EXPECT_EQ(own("MessageID", "LeavedMemo", "UserID = 'kim'"), "1");
 }
 
+TEST_F(DataOperationsTest, FetchInterruptedByAnErrorDeliversExactlyTheMemosItRemoved) {
+    for (const char* text : {"first", "poison", "third"}) {
+        ASSERT_EQ(store_.StoreLeftMemo(std::string("|kim|lee|Lee|d|") + text + "|x|"), 1);
+    }
+    sql("CREATE TRIGGER refuse BEFORE DELETE ON LeavedMemo WHEN old.MemoC = 'poison' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    std::string out;
+    EXPECT_EQ(store_.FetchLeftMemos("kim", out), 1);
+    EXPECT_EQ(out, "|1|lee|Lee|d|first|1|");
+    EXPECT_EQ(own("group_concat(MemoC, ',')", "LeavedMemo", "UserID = 'kim'"), "poison,third");
+    EXPECT_NE(logText().find("refused"), std::string::npos);
+}
+
 TEST_F(DataOperationsTest, LongMemoIsCutToItsFirst4000Characters) {
     std::string text;
     for (int i = 0; i < 4500; ++i) {
