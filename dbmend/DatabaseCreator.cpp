@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/db/Schema.h"
+#include "common/db/SqlDialect.h"
 
 namespace orvane::dbmend {
 namespace {
@@ -34,7 +35,7 @@ bool DatabaseCreator::create(const Fill& fill, std::string& error) {
         if (fill) {
             fill(db);
         }
-        db.execute("PRAGMA wal_checkpoint(TRUNCATE);");
+        db.execute(db::dialect::checkpoint());
     } catch (const db::DbError& e) {
         removeDatabaseFiles(temp);
         error = e.description();

@@ -49,4 +49,8 @@ std::string_view connectionSetup() {
     return "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;";
 }
 
+std::string_view checkpoint() {
+    return "PRAGMA wal_checkpoint(TRUNCATE);";
+}
+
 }  // namespace orvane::db::dialect

@@ -40,6 +40,10 @@ std::string_view rowKey();
 // Statements run on every new connection (journal, durability).
 std::string_view connectionSetup();
 
+// Writes everything the journal holds into the database file itself (before a new file is
+// handed over).
+std::string_view checkpoint();
+
 // Milliseconds a statement waits for another process's lock before it fails.
 constexpr int kBusyTimeoutMs = 10000;
 
