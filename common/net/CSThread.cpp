@@ -1,6 +1,7 @@
 #include "CSThread.h"
 
 #include "common/net/Connection.h"
+#include "common/net/NetEngine.h"
 
 namespace orvane::net {
 namespace {
@@ -102,6 +103,7 @@ void CSThread::runPackets(Job& job) {
         handler_.onPacket(*this, job.connection, rest.substr(0, f.size));
         rest.remove_prefix(f.size);
     }
+    job.connection->engine_.inputHandled(job.connection, job.bytes.size());
 }
 
 void CSThread::recycle(std::vector<Job>& done) {

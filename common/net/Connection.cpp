@@ -191,6 +191,7 @@ void Connection::resetForReuse() {
     std::vector<asio::const_buffer>().swap(gather_);
     gatherAt_ = 0;
     writeInFlight_ = false;
+    readPaused_.store(false, std::memory_order_release);
     {
         std::lock_guard lock(outMutex_);
         pending_.clear(0);

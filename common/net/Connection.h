@@ -75,6 +75,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   private:
     friend class NetEngine;
     friend class CSocketManager;
+    friend class CSThread;
 
     struct Segment {
         SharedBytes shared;  // null: the bytes are in the batch's arena
@@ -114,6 +115,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
     std::size_t gatherAt_ = 0;
     bool writeInFlight_ = false;
     std::chrono::steady_clock::time_point lastWriteProgress_;
+
+    // Bytes read and posted to the work thread but not handled yet; reading pauses above a
+    // bound so that a peer faster than its work thread is held back by TCP flow control.
+    std::atomic<std::size_t> queuedIn_{0};
+    std::atomic<bool> readPaused_{false};
 
     std::atomic<int> workThread_{-1};
     std::atomic<ConnState> state_{ConnState::Free};

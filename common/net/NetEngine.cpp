@@ -13,6 +13,9 @@ constexpr std::size_t kScratchSize = 64 * 1024;
 // A connection's buffer for a packet still arriving is given back when it grows past this and
 // empties again.
 constexpr std::size_t kKeepPartial = 4 * 1024;
+// Input of one connection posted to its work thread and not yet handled, above which the
+// connection is not read until the work thread catches up.
+constexpr std::size_t kMaxQueuedInput = 256 * 1024;
 
 std::chrono::milliseconds sweepPeriod(std::chrono::milliseconds bound) {
     return std::clamp(bound / 4, std::chrono::milliseconds(5), std::chrono::milliseconds(1000));
@@ -209,11 +212,39 @@ void NetEngine::onReadable(const std::shared_ptr<Connection>& c, std::uint64_t g
         if (!consume(c, std::string_view(scratch_.data(), n))) {
             return;
         }
+        if (!keepReading(c)) {
+            return;  // inputHandled() starts reading again
+        }
         if (n < scratch_.size()) {
             break;  // drained; the next wait tells when more arrives
         }
     }
     startRead(c);
+}
+
+bool NetEngine::keepReading(const std::shared_ptr<Connection>& c) {
+    if (c->queuedIn_.load(std::memory_order_acquire) <= kMaxQueuedInput) {
+        return true;
+    }
+    c->readPaused_.store(true, std::memory_order_release);
+    // The work thread may have caught up in between: then whoever clears the flag goes on.
+    if (c->queuedIn_.load(std::memory_order_acquire) <= kMaxQueuedInput &&
+        c->readPaused_.exchange(false)) {
+        return true;
+    }
+    return false;
+}
+
+void NetEngine::inputHandled(const std::shared_ptr<Connection>& c, std::size_t n) {
+    std::size_t left = c->queuedIn_.fetch_sub(n, std::memory_order_acq_rel) - n;
+    if (left <= kMaxQueuedInput && c->readPaused_.load(std::memory_order_acquire) &&
+        c->readPaused_.exchange(false)) {
+        asio::post(io_, [this, c, generation = c->publicGeneration_.load()] {
+            if (generation == c->generation_ && !c->closing()) {
+                startRead(c);
+            }
+        });
+    }
 }
 
 bool NetEngine::consume(const std::shared_ptr<Connection>& c, std::string_view data) {
@@ -244,6 +275,7 @@ bool NetEngine::consume(const std::shared_ptr<Connection>& c, std::string_view d
         }
     }
     if (!batch.empty()) {
+        c->queuedIn_.fetch_add(batch.size(), std::memory_order_acq_rel);
         pool_->thread(c->workThread()).postPackets(c, std::move(batch));
     }
     return ok;
@@ -348,7 +380,9 @@ void NetEngine::sweep() {
         if (c->state() == ConnState::Free || c->closing()) {
             return;
         }
-        if (!c->partial_.empty() && now - c->partialSince_ > bound) {
+        if (c->readPaused_.load(std::memory_order_acquire)) {
+            c->partialSince_ = now;  // not read while its work thread catches up
+        } else if (!c->partial_.empty() && now - c->partialSince_ > bound) {
             stalledIn.push_back(c);
         } else if (c->writeInFlight_ && now - c->lastWriteProgress_ > bound) {
             stalledOut.push_back(c);

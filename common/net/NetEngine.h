@@ -100,6 +100,10 @@ class NetEngine {
     // Unpooled connections currently open.
     std::size_t unpooledCount() const;
 
+    // Called by a work thread after handling n posted bytes of the connection: resumes reading
+    // a connection paused because too much of its input was waiting.
+    void inputHandled(const std::shared_ptr<Connection>& c, std::size_t n);
+
   private:
     friend class Connection;
 
@@ -112,6 +116,8 @@ class NetEngine {
     void bindConnection(Connection& c, asio::ip::tcp::socket socket, int thread,
                         const std::string& peer);
     void startRead(const std::shared_ptr<Connection>& c);
+    // False when reading paused for the connection's backlog of posted input.
+    bool keepReading(const std::shared_ptr<Connection>& c);
     void onReadable(const std::shared_ptr<Connection>& c, std::uint64_t generation,
                     const std::error_code& error);
     bool consume(const std::shared_ptr<Connection>& c, std::string_view data);

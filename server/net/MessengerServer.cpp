@@ -41,12 +41,21 @@ MessengerServer::StartResult MessengerServer::start(std::uint16_t port) {
     options.packetTimeout = config_.net.packetTimeout;
     options.maxBody = config_.net.maxBodyBytes;
     options.maxPendingOutput = config_.net.maxPendingOutputBytes;
-    engine_ = std::make_unique<net::NetEngine>(options, dispatcher_, log_);
+    try {
+        engine_ = std::make_unique<net::NetEngine>(options, dispatcher_, log_);
+    } catch (const std::system_error&) {
+        log_(" Thread Create 실패");
+        log_("소켓 메니저 생성실패");
+        return StartResult::NoWorkThreads;
+    }
     listenError_ = engine_->listen(port, policyFor(port));
     return listenError_ ? StartResult::ListenFailed : StartResult::Started;
 }
 
 std::error_code MessengerServer::changePort(std::uint16_t port) {
+    if (!engine_) {
+        return std::make_error_code(std::errc::not_connected);
+    }
     listenError_ = engine_->changePort(port, policyFor(port));
     return listenError_;
 }

@@ -42,6 +42,7 @@ class MessengerServer {
     // Work threads for a planned user count: UserCount / 10 up to 100 users, else 10.
     static int workThreadsFor(int userCount);
 
+    // NoWorkThreads: UserCount below 10, or the threads could not be created.
     enum class StartResult { Started, NoWorkThreads, ListenFailed };
 
     // The table is borrowed and must outlive the server.

@@ -3,7 +3,8 @@
 // temporary folder, and test handlers plugged into the real handler table. The handlers record
 // what they were called with and answer the way later handlers will:
 //   27 (text "|user|address|"): logs the connection in as user, answers RECEIVE_ERRORCODE
-//      "|27|11|"; 71: answers STARTSERVICE; 3 (text): answers "|3|1|"; 16 (record);
+//      "|27|11|"; 71: answers STARTSERVICE; 3 (text): waits while the memo gate is closed,
+//      then answers "|3|1|"; 16 (record);
 //   6 (text) and 96 on web-gateway connections; 97 (text, injected); the close procedure.
 
 #include <gtest/gtest.h>
@@ -121,6 +122,13 @@ class EngineTest : public ::testing::Test {
         });
     }
 
+    // While closed, the memo handler holds its work thread after recording the call.
+    void setMemoGate(bool open) {
+        std::lock_guard lock(mutex_);
+        memoGateOpen_ = open;
+        changed_.notify_all();
+    }
+
     static constexpr int kCloseCall = 1000;
 
     TempFolder dir_;
@@ -155,6 +163,9 @@ class EngineTest : public ::testing::Test {
         handlers_.onText(protocol::MEMO_COMMAND, [this](HandlerContext& ctx,
                                                         std::string_view text) {
             record(ctx, std::string(text));
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return memoGateOpen_; });
+            lock.unlock();
             ctx.server.SendBufferStructure(ctx.connection, protocol::RECEIVE_ERRORCODE, "|3|1|");
         });
         handlers_.onRecord(16, [this](HandlerContext& ctx, protocol::Record& r) {
@@ -178,7 +189,8 @@ class EngineTest : public ::testing::Test {
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::vector<Call> calls_;  // guarded by mutex_
+    std::vector<Call> calls_;   // guarded by mutex_
+    bool memoGateOpen_ = true;  // guarded by mutex_
 };
 
 }  // namespace orvane::test

@@ -1,6 +1,9 @@
 // The network engine and dispatcher over real loopback sockets.
 #include <sys/resource.h>
 
+#include <sys/socket.h>
+
+#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -112,6 +115,39 @@ TEST_F(EngineTest, PacketArrivingInPiecesWithinTheBoundIsReadWhole) {
     }
     ASSERT_TRUE(c.sendRaw(p.substr(60)));
     expectReply(c, protocol::RECEIVE_ERRORCODE, "|27|11|");
+}
+
+TEST_F(EngineTest, PeerFasterThanItsWorkThreadIsHeldBackAndResumedInOrder) {
+    ASSERT_EQ(start(), server::MessengerServer::StartResult::Started);
+    auto c = connect();
+    login(c, "kim");
+    int small = 16 * 1024;
+    ::setsockopt(c.fd(), SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+    setMemoGate(false);
+    const int count = 4000;
+    std::atomic<std::size_t> sent{0};
+    std::thread sender([&] {
+        for (int i = 0; i < count; ++i) {
+            std::string p = textPacket(protocol::MEMO_COMMAND,
+                                       "|" + std::to_string(i) + "|" + std::string(250, 'm') + "|");
+            if (!c.sendRaw(p)) {
+                return;
+            }
+            sent += p.size();
+        }
+    });
+    // More than the engine lets wait for a busy work thread (256 KiB): reading this
+    // connection pauses while the handler is held, and must resume when it is let go.
+    EXPECT_TRUE(waitUntil([&] { return sent.load() > 300 * 1024; }));
+    setMemoGate(true);
+    sender.join();
+    ASSERT_TRUE(waitForCalls(protocol::MEMO_COMMAND, count));
+    auto memos = callsFor(protocol::MEMO_COMMAND);
+    ASSERT_EQ(memos.size(), static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(memos[static_cast<std::size_t>(i)].text.substr(0, 2 + std::to_string(i).size()),
+                  "|" + std::to_string(i) + "|");
+    }
 }
 
 TEST_F(EngineTest, HeaderThenSilenceIsClosedAfterTheBoundWithoutSpinning) {
