@@ -348,6 +348,24 @@ TEST_F(EngineTest, PeerThatStopsReadingIsClosedWhenItsOutputPassesTheLimit) {
     ASSERT_TRUE(waitAllFree());
 }
 
+TEST_F(EngineTest, PeerThatStopsReadingIsClosedWhenItsOutputStallsPastTheBound) {
+    server::NetSettings net;
+    net.packetTimeout = Millis(300);
+    ASSERT_EQ(start(net), server::MessengerServer::StartResult::Started);
+    auto c = connect();
+    login(c, "kim");
+    auto conn = server_->findUser("kim");
+    ASSERT_NE(conn, nullptr);
+    // Far more than the socket buffers hold, far less than the output limit.
+    std::string chunk(8000, 'x');
+    for (int i = 0; i < 200; ++i) {
+        server_->SendBufferStructure(conn, protocol::MEMO_COMMAND, chunk);
+    }
+    ASSERT_TRUE(waitForLog(logPath(), "Peer stopped reading for 300 ms"));
+    ASSERT_TRUE(waitAllFree());
+    EXPECT_EQ(logText().find("Output for a peer passed"), std::string::npos);
+}
+
 TEST_F(EngineTest, WebGatewayServesOnlyItsTwoCommandsFromAllowedAddresses) {
     ASSERT_EQ(start(), server::MessengerServer::StartResult::Started);
     std::uint16_t port = 0;
