@@ -147,18 +147,32 @@ long SmtpConnection::receive(char* buffer, std::size_t size) {
         return -1;
     }
     if (ssl_) {
+        // Non-blocking for this one read: a readable socket may hold only a TLS record that
+        // carries no data, and a blocking read would then wait for the next one.
+        int flags = ::fcntl(fd_, F_GETFL);
+        ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
         int n = SSL_read(ssl_, buffer, static_cast<int>(size));
+        int reason = n > 0 ? SSL_ERROR_NONE : SSL_get_error(ssl_, n);
+        ::fcntl(fd_, F_SETFL, flags);
         if (n > 0) {
             return n;
         }
-        int reason = SSL_get_error(ssl_, n);
         ERR_clear_error();
+        if (reason == SSL_ERROR_WANT_READ || reason == SSL_ERROR_WANT_WRITE) {
+            return kNothingYet;
+        }
         return reason == SSL_ERROR_ZERO_RETURN ? 0 : -1;
     }
     for (;;) {
-        ssize_t n = ::recv(fd_, buffer, size, 0);
-        if (n >= 0 || errno != EINTR) {
+        ssize_t n = ::recv(fd_, buffer, size, MSG_DONTWAIT);
+        if (n >= 0) {
             return n;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            return kNothingYet;
+        }
+        if (errno != EINTR) {
+            return -1;
         }
     }
 }

@@ -31,7 +31,9 @@ class SmtpConnection {
     // Ready when bytes (or the end of the stream) can be read without blocking.
     Wait waitReadable(std::chrono::milliseconds timeout);
     Wait waitWritable(std::chrono::milliseconds timeout);
-    // Bytes read; 0 when the peer closed; -1 on an error.
+    // Bytes read without blocking; 0 when the peer closed; -1 on an error; kNothingYet when
+    // no data is there (or only TLS records that carry none, such as session tickets).
+    static constexpr long kNothingYet = -2;
     long receive(char* buffer, std::size_t size);
     // Writes all of data; false on an error.
     bool send(std::string_view data);

@@ -249,6 +249,11 @@ int SmtpSession::authLogin() {
             } else if (equalsIgnoringCase(challenge, "Password:")) {
                 answer = Base64::encode(password_);
             } else {
+                // Leaving the server waiting for an answer would make it read the next
+                // command as one; "*" cancels the exchange.
+                std::string challengeReply = lastReply_;
+                Exchange("*\r\n");
+                lastReply_ = challengeReply;
                 report(334, lastReply_);
                 return 334;
             }
@@ -372,6 +377,9 @@ int SmtpSession::readReply() {
             return -1;
         }
         long n = connection_.receive(buffer, reader_.freeSpace());
+        if (n == SmtpConnection::kNothingYet) {
+            continue;
+        }
         if (n <= 0) {
             return -1;
         }

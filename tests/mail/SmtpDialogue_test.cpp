@@ -103,6 +103,22 @@ TEST_F(SmtpDialogueTest, LowerCaseChallengesAreAnswered) {
     EXPECT_EQ(lines[4], "MAIL FROM: <kim@example.com>");
 }
 
+TEST_F(SmtpDialogueTest, UnknownChallengeCancelsAuthAndGoesOn) {
+    peer_.serve([](PeerLink& link) {
+        greet(link, "250 AUTH LOGIN\r\n");
+        link.line();
+        link.send("334 " + Base64::encode("Who are you?") + "\r\n");
+        link.line();
+        link.send("501 cancelled\r\n");
+        ScriptedSmtpPeer::acceptMessage(link);
+    });
+    EXPECT_EQ(makeMail()->Send("127.0.0.1", "kim", "pw"), S_OK);
+    auto lines = peer_.finish();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[2], "*");
+    EXPECT_EQ(lines[3], "MAIL FROM: <kim@example.com>");
+}
+
 TEST_F(SmtpDialogueTest, EmptyUserNameSkipsAuth) {
     peer_.serve([](PeerLink& link) {
         greet(link, "250 AUTH LOGIN\r\n");

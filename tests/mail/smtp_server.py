@@ -22,6 +22,12 @@ from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 logging.getLogger("mail.log").setLevel(logging.CRITICAL)
 
 
+class Server(SMTP):
+    # The challenges most relays send (aiosmtpd's own differ).
+    AuthLoginUsernameChallenge = "Username:"
+    AuthLoginPasswordChallenge = "Password:"
+
+
 class Store:
     def __init__(self, outdir):
         self.outdir = outdir
@@ -62,7 +68,7 @@ def main():
         def check(server, session, envelope, mechanism, data):
             ok = (isinstance(data, LoginPassword) and data.login == secure_user.encode()
                   and data.password == password.encode())
-            return AuthResult(success=ok)
+            return AuthResult(success=ok, handled=False)
 
         options.update(tls_context=make_certificate(outdir), require_starttls=True,
                        auth_required=True, auth_require_tls=True, authenticator=check)
@@ -70,7 +76,7 @@ def main():
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
     server = loop.run_until_complete(
-        loop.create_server(lambda: SMTP(store, loop=loop, **options), "127.0.0.1", 0))
+        loop.create_server(lambda: Server(store, loop=loop, **options), "127.0.0.1", 0))
     port = server.sockets[0].getsockname()[1]
     loop.add_reader(sys.stdin.fileno(), lambda: loop.stop() if not os.read(0, 1024) else None)
     print("READY", port, flush=True)
