@@ -11,7 +11,7 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # test peers: a real SMTP server, run by Debian's own interpreter
-  python3 python3-aiosmtpd
+  python3 python3-aiosmtpd openssl
 )
 
 missing=()
