@@ -7,8 +7,14 @@
 #include <cstdio>
 #include <iostream>
 
+#include "common/HostAddress.h"
 #include "common/Paths.h"
 #include "common/Settings.h"
+#include "common/db/Database.h"
+#include "server/data/DataStore.h"
+#include "server/handlers/HandlerServices.h"
+#include "server/handlers/Handlers.h"
+#include "server/sms/SpoolSmsSender.h"
 
 namespace orvane::server {
 namespace {
@@ -53,12 +59,14 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
         if (a == "--headless") {
             o.headless = true;
         } else if (a == "--port") {
+            o.portGiven = true;
             const std::string* v = value();
             if (v == nullptr || !parsePort(*v, o.port)) {
                 error = error.empty() ? "--port needs a number 1-65535" : error;
                 return std::nullopt;
             }
         } else if (a == "--user-count") {
+            o.userCountGiven = true;
             const std::string* v = value();
             try {
                 o.userCount = v ? std::stoi(*v) : 0;
@@ -75,6 +83,7 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
                 return std::nullopt;
             }
             o.serverName = *v;
+            o.serverNameGiven = true;
         } else if (!a.empty() && a[0] != '-' && a.find('|') != std::string::npos) {
             std::size_t bar = a.find('|');
             o.siteId = a.substr(0, bar);
@@ -98,17 +107,18 @@ std::string ServerOptions::windowTitle() const {
     return siteId + "_OrvaneServer(" + serverId + ")";
 }
 
-bool ServerApp::openLog() {
+void ServerApp::createLog() {
+    // The file is named after the server name of the server information, which is loaded
+    // through the data layer, which logs: lines written before open() wait in memory.
     std::string site = options_.siteId;
     std::string server = options_.serverId;
-    std::string name = options_.serverName;
+    logName_ = std::make_shared<std::string>(options_.serverName);
     log_ = std::make_unique<DailyLog>(
-        dataFolder() / "Log_OrvaneServer", [site, server, name](int y, int m, int d) {
+        dataFolder() / "Log_OrvaneServer", [site, server, name = logName_](int y, int m, int d) {
             char date[16];
             std::snprintf(date, sizeof date, "%04d%02d%02d", y, m, d);
-            return site + "(" + server + ")_" + name + "_Log_" + date + ".txt";
+            return site + "(" + server + ")_" + *name + "_Log_" + date + ".txt";
         });
-    return log_->open();
 }
 
 void ServerApp::notify(const std::string& text) {
@@ -140,18 +150,48 @@ int ServerApp::run() {
     signal(SIGPIPE, SIG_IGN);
     raiseDescriptorLimit();
 
-    if (!openLog()) {
+    createLog();
+    db::SiteKey site{options_.siteId, options_.serverId};
+    data::DataStore store(db::Database::defaultFile(), site, *log_);
+    data::ServerInfo serverInfo(site, hostAddress());
+    store.LoadServerInfo(serverInfo);
+    data::ServerInfoValues info = serverInfo.values();
+
+    ServerConfig config;
+    config.userCount =
+        options_.userCountGiven || info.UserCount <= 0 ? options_.userCount : info.UserCount;
+    config.serverName =
+        options_.serverNameGiven || info.ServerName.empty() ? options_.serverName : info.ServerName;
+    config.net = NetSettings::load(Settings("OrvaneServer"));
+    *logName_ = config.serverName;
+    if (!log_->open()) {
         fail("Log파일생성에 실패하였습니다.");
         return 1;
     }
-    ServerConfig config;
-    config.userCount = options_.userCount;
-    config.serverName = options_.serverName;
-    config.net = NetSettings::load(Settings("OrvaneServer"));
+    std::uint16_t port = options_.portGiven || info.Port <= 0 || info.Port > 65535
+                             ? options_.port
+                             : static_cast<std::uint16_t>(info.Port);
     auto logLine = [log = log_.get()](std::string_view line) { log->write(line); };
     MessengerServer server(config, handlers_, logLine);
 
-    switch (server.start(options_.port)) {
+    SpoolSmsSender sms;
+    sms.initialise(config.serverName, 2, dataFolder());
+    data::OrgChart chart;
+    HandlerServices services{
+        .server = server,
+        .store = store,
+        .chart = chart,
+        .serverInfo = serverInfo,
+        .sms = sms,
+        .siteId = options_.siteId,
+        .serverId = options_.serverId,
+        .dataFolder = dataFolder(),
+        .endProgram = [](std::string_view) { ::kill(::getpid(), SIGTERM); },
+        .onlineUsers = {},
+    };
+    registerHandlers(handlers_, services);
+
+    switch (server.start(port)) {
         case MessengerServer::StartResult::NoWorkThreads:
             fail("서버초기화에 실패하여 프로그램을 종료합니다.");
             return 1;
@@ -161,8 +201,14 @@ int ServerApp::run() {
         case MessengerServer::StartResult::Started:
             break;
     }
-    notify(options_.serverName + "서버가 포트 " + std::to_string(server.port()) +
+    notify(config.serverName + "서버가 포트 " + std::to_string(server.port()) +
            "번으로 대기합니다.");
+    chart.SetVersion(info.GroupVersion);
+    if (!store.LoadChart(chart, config.serverName)) {
+        fail(options_.siteId + "_" + options_.serverId + " Server의 조직도 로딩실패");
+        server.stop();
+        return 1;
+    }
     std::cout << options_.windowTitle() << " running; log: " << log_->currentPath().string()
               << std::endl;
 

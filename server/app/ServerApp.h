@@ -24,6 +24,10 @@ struct ServerOptions {
     std::uint16_t port = 9201;
     int userCount = 50;
     std::string serverName;  // empty: the server ID
+    // Given on the command line: these win over the server information row.
+    bool portGiven = false;
+    bool userCountGiven = false;
+    bool serverNameGiven = false;
 
     // Parses [SITE|SERVER] [--headless] [--port N] [--user-count N] [--server-name NAME].
     // Nothing, with a message in error, on a bad argument.
@@ -40,12 +44,13 @@ class ServerApp {
     int run();
 
   private:
-    bool openLog();
+    void createLog();
     void notify(const std::string& text);  // the notification popup, headless: log and stdout
     void fail(const std::string& text);    // a message box before the program ends
     std::string listenFailureText(const std::error_code& ec) const;
 
     ServerOptions options_;
+    std::shared_ptr<std::string> logName_;  // the server name in the log file's name
     std::unique_ptr<DailyLog> log_;
     HandlerTable handlers_;
 };

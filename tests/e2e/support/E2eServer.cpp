@@ -1,0 +1,93 @@
+#include "E2eServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "TempFolder.h"
+#include "common/Settings.h"
+#include "common/db/Database.h"
+#include "tools/MessengerClient.h"
+
+namespace orvane::test {
+namespace {
+
+std::uint16_t freeLoopbackPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+}  // namespace
+
+E2eServer::E2eServer(Organisation org) : org_(std::move(org)) {
+    // The database layout is current: the server must not hand over to Dbmend.
+    setSetting("DeskTop", "Version", "B601");
+    setSetting("DeskTop", "bFirst", "1");
+}
+
+void E2eServer::setSetting(const std::string& section, const std::string& name,
+                           const std::string& value) {
+    ScopedEnv config("XDG_CONFIG_HOME", home().string());
+    Settings("OrvaneServer").setString(section, name, value);
+}
+
+bool E2eServer::start(const std::vector<std::string>& extraArgs) {
+    org_.writeDatabase(databaseFile());
+    port_ = freeLoopbackPort();
+    std::vector<std::string> args{"--headless", "--port", std::to_string(port_)};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    if (!process_.start(args)) {
+        return false;
+    }
+    return waitUntil(
+        [&] {
+            tools::MessengerClient probe;
+            return probe.connect("127.0.0.1", port_, std::chrono::milliseconds(1000));
+        },
+        std::chrono::seconds(30));
+}
+
+std::optional<int> E2eServer::stop() {
+    if (!process_.terminate()) {
+        return std::nullopt;
+    }
+    return process_.waitExit();
+}
+
+std::filesystem::path E2eServer::logFile() const {
+    return process_.logFile("ambrel", "veltrasoft", org_.serverName);
+}
+
+std::string E2eServer::logText() const {
+    return readFile(logFile());
+}
+
+bool E2eServer::waitForLog(const std::string& text, std::size_t count) const {
+    return orvane::test::waitForLog(logFile(), text, count);
+}
+
+std::string E2eServer::scalar(const std::string& query) const {
+    db::Database db(databaseFile());
+    db::Statement& st = db.prepare(query);
+    std::string out;
+    if (st.step()) {
+        db::DbValue v = st.column(0);
+        if (auto* s = std::get_if<std::string>(&v)) {
+            out = *s;
+        } else if (auto* i = std::get_if<std::int64_t>(&v)) {
+            out = std::to_string(*i);
+        }
+    }
+    st.reset();
+    return out;
+}
+
+}  // namespace orvane::test

@@ -1,0 +1,49 @@
+#pragma once
+// The real OrvaneServer process serving a test's organisation: a fresh database, settings and
+// runtime folder in a temporary data folder, a free loopback port, killed by pid when the
+// object goes. Start it once per test suite where the cases do not disturb each other.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Organisation.h"
+#include "ServerProcess.h"
+
+namespace orvane::test {
+
+class E2eServer {
+  public:
+    explicit E2eServer(Organisation org = Organisation::standard());
+
+    // Before start(): a value of the server's settings file.
+    void setSetting(const std::string& section, const std::string& name, const std::string& value);
+
+    // Writes the database and starts the server; true once its port accepts connections.
+    bool start(const std::vector<std::string>& extraArgs = {});
+    // SIGTERM, then the exit code (nothing when it did not end within the bound).
+    std::optional<int> stop();
+
+    std::uint16_t port() const { return port_; }
+    const Organisation& organisation() const { return org_; }
+    const std::filesystem::path& home() const { return process_.home(); }
+    std::filesystem::path databaseFile() const { return home() / "OrvaneDB.db"; }
+    ServerProcess& process() { return process_; }
+
+    // The day's log file, and waiting for a text in it (bounded).
+    std::filesystem::path logFile() const;
+    std::string logText() const;
+    bool waitForLog(const std::string& text, std::size_t count = 1) const;
+
+    // The first column of the first row of a query on the database ("" when no row); opens a
+    // connection of the test's own, as another program would.
+    std::string scalar(const std::string& query) const;
+
+  private:
+    Organisation org_;
+    ServerProcess process_;
+    std::uint16_t port_ = 0;
+};
+
+}  // namespace orvane::test
