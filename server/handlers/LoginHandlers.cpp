@@ -1,0 +1,211 @@
+#include "LoginHandlers.h"
+
+#include <mutex>
+
+#include "HandlerServices.h"
+#include "UserCommands.h"
+#include "WireFields.h"
+#include "server/data/DataStore.h"
+#include "server/net/HandlerTable.h"
+#include "server/net/MessengerServer.h"
+#include "server/protocol/Messages.h"
+
+namespace orvane::server {
+namespace {
+
+// Login refusals, answered as |27|code|.
+constexpr int kNoChart = 0;
+constexpr int kNoSuchUser = 10;
+constexpr int kWrongPassword = 11;
+constexpr int kAlreadyOnline = 12;
+constexpr int kMemberReadFailed = 15;
+
+}  // namespace
+
+void LoginHandlers::authorize(HandlerContext& context, std::string_view wireText) {
+    if (!context.connection) {
+        return;  // an injected item has no connection to log in
+    }
+    LoginRequest request = parseLogin(wireText);
+    if (std::optional<int> refusal = authenticate(context.connection, request)) {
+        refuse(context.connection, *refusal);
+        return;
+    }
+    loginSequence(context.connection, request);
+}
+
+LoginHandlers::LoginRequest LoginHandlers::parseLogin(std::string_view wireText) {
+    std::vector<std::string> f = splitFields(wireText, 8);
+    LoginRequest r;
+    r.user = userKey(f[0]);
+    r.password = fromWire(f[1]);
+    r.chartVersion = fromWire(f[2]);
+    r.echo = f[3];
+    r.address = fromWire(f[4]);
+    r.proxy = fromWire(f[5]);
+    r.firewall = f[6] == "1";
+    r.takeOver = f[7] == "1";
+    return r;
+}
+
+std::optional<int> LoginHandlers::authenticate(const std::shared_ptr<net::Connection>& connection,
+                                               LoginRequest& request) {
+    services_.server.log(request.user + " 사용자 인증 시작");
+    data::MEMBER_INFO member;
+    member.UserID = request.user;
+    if (services_.store.ReadMemberInfo(member) != 1) {
+        return kMemberReadFailed;
+    }
+    // Logging in again from the stored address replaces the older login without a word to it.
+    bool samePlace = member.IPAddr == request.address;
+    request.takeOver = request.takeOver || samePlace;
+    if (std::optional<int> refusal = checkMember(member, request)) {
+        return refusal;
+    }
+    if (request.takeOver && !samePlace) {
+        displaceOlderLogin(request.user);
+    }
+    if (connection->peerAddress() != request.address) {
+        request.firewall = true;  // address translation between the client and us
+    }
+    markOnline(connection, member, request);
+    connection->setAuthenticatedUser(request.user);
+    return std::nullopt;
+}
+
+std::optional<int> LoginHandlers::checkMember(const data::MEMBER_INFO& member,
+                                              const LoginRequest& request) const {
+    if (member.UserID.empty()) {
+        return kNoSuchUser;
+    }
+    if (member.Passwd != request.password) {
+        services_.server.log("비밀번호가 일치하지 않습니다.");
+        return kWrongPassword;
+    }
+    if (!request.takeOver && member.bOnline != 0) {
+        services_.server.log("이미 접속된 사용자입니다.");
+        return kAlreadyOnline;
+    }
+    return std::nullopt;
+}
+
+void LoginHandlers::displaceOlderLogin(const std::string& user) {
+    // The older client is expected to disconnect itself; its connection is left open.
+    if (std::shared_ptr<net::Connection> older = services_.server.findUser(user)) {
+        services_.server.Send_JustCommandMessage(older, cmd::COMPULSORY_DISCONNECT);
+    }
+}
+
+void LoginHandlers::markOnline(const std::shared_ptr<net::Connection>& connection,
+                               data::MEMBER_INFO& member, const LoginRequest& request) {
+    member.IPAddr = request.address;
+    member.Proxy = request.proxy;
+    member.bSetOffMsg = 0;
+    member.bOnline = 1;
+    member.bUseFirewall = request.firewall ? 1 : 0;
+    member.LoginTime = nowStamp();
+
+    std::lock_guard lock(services_.onlineUsers);
+    std::shared_ptr<net::Connection> older = services_.server.findUser(request.user);
+    if (older && older != connection) {
+        older->setSuperseded(true);  // its close must not take the user offline
+    }
+    services_.store.WriteMemberInfo(member, {});
+    auto chart = services_.chart.lock();
+    if (data::CEmployee* e = chart.FindEmployeeInGroup(member.UserID, member.GroupID)) {
+        e->SetOnlineState(true, request.address, request.firewall, request.proxy);
+    }
+}
+
+void LoginHandlers::loginSequence(const std::shared_ptr<net::Connection>& connection,
+                                  const LoginRequest& request) {
+    MessengerServer& server = services_.server;
+    server.Send_JustCommandMessage(connection, cmd::STARTSERVICE);
+    server.SendBufferStructure(connection, cmd::SERVERNAME,
+                               "|" + request.echo + "|" + server.wireServerName() + "|");
+    if (request.chartVersion == services_.serverInfo.values().GroupVersion) {
+        // The client keeps its cached chart; SUCCESS_GROUPFORM finishes the login.
+        server.Send_JustCommandMessage(connection, cmd::START_LOAD_GROUP);
+        return;
+    }
+    connection->setAuthenticatedUser({});  // no SUCCESS_GROUPFORM is awaited on this login
+    std::string chart = services_.chart.lock().MakeChartText();
+    if (chart.empty()) {
+        refuse(connection, kNoChart);
+        return;
+    }
+    server.SendBufferStructure(connection, cmd::ADD_TEAM, toWire(chart));
+    download_.run(connection, request.user, request.address, false);
+}
+
+void LoginHandlers::groupFormDone(HandlerContext& context, std::string_view wireText) {
+    std::vector<std::string> f = splitFields(wireText, 2);
+    std::string user = userKey(f[0]);
+    const std::shared_ptr<net::Connection>& connection = context.connection;
+    if (!connection || user.empty() || connection->authenticatedUser() != user) {
+        return;  // only after this connection's own START_LOAD_GROUP
+    }
+    services_.server.log(user + " 사용자의 조직도로딩이 완료되었습니다.");
+    connection->setAuthenticatedUser({});
+    download_.run(connection, user, fromWire(f[1]), true);
+}
+
+void LoginHandlers::webLogin(HandlerContext& context) {
+    if (!context.connection) {
+        return;
+    }
+    if (services_.store.SetWebLogin(context.connection->userId()) == 1) {
+        services_.server.Send_JustCommandMessage(context.connection, cmd::DIRECT_WEBLOGIN);
+    }
+}
+
+void LoginHandlers::disconnect(const std::shared_ptr<net::Connection>& connection) {
+    std::string user = connection->userId();
+    std::lock_guard lock(services_.onlineUsers);
+    if (!user.empty() && !connection->superseded()) {
+        takeOffline(user);
+    }
+}
+
+void LoginHandlers::takeOffline(const std::string& user) {
+    data::MEMBER_INFO member;
+    member.UserID = user;
+    int read = services_.store.ReadMemberInfo(member);
+    services_.server.log(user + " 사용자의 접속해지");
+    // A failed read leaves the record blank: writing it back would wipe the profile.
+    if (read == 1) {
+        member.bUseFirewall = 0;
+        member.bSetOffMsg = 0;
+        member.bOnline = 0;
+        member.OffMsg.clear();
+        member.LogOutTime = nowStamp();
+        if (services_.store.WriteMemberInfo(member, {}) == 1) {
+            auto chart = services_.chart.lock();
+            if (data::CEmployee* e = chart.FindEmployeeInGroup(member.UserID, member.GroupID)) {
+                e->SetOnlineState(false, {}, false, {});
+            }
+        }
+    }
+    auto message = protocol::textMessage(cmd::CHANGE_OFFSTATE, toWire(user),
+                                         services_.server.wireServerName());
+    services_.server.broadcast(message.header, &message.body);
+}
+
+void LoginHandlers::refuse(const std::shared_ptr<net::Connection>& connection, int code) {
+    services_.server.SendBufferStructure(connection, cmd::RECEIVE_ERRORCODE,
+                                         resultText(cmd::GET_AUTHORIZATION, code));
+}
+
+void LoginHandlers::registerWith(HandlerTable& table, HandlerServices& services) {
+    auto h = std::make_shared<LoginHandlers>(services);
+    table.onText(cmd::GET_AUTHORIZATION,
+                 [h](HandlerContext& c, std::string_view text) { h->authorize(c, text); });
+    table.onText(cmd::SUCCESS_GROUPFORM,
+                 [h](HandlerContext& c, std::string_view text) { h->groupFormDone(c, text); });
+    table.onCommand(cmd::WEBLOGIN, [h](HandlerContext& c) { h->webLogin(c); });
+    table.onClose([h](MessengerServer&, net::CSThread&, const std::shared_ptr<net::Connection>& c) {
+        h->disconnect(c);
+    });
+}
+
+}  // namespace orvane::server

@@ -1,0 +1,127 @@
+#include "MemoHandlers.h"
+
+#include <algorithm>
+
+#include "HandlerServices.h"
+#include "UserCommands.h"
+#include "WireFields.h"
+#include "common/CFieldTokenizer.h"
+#include "server/data/DataStore.h"
+#include "server/data/TextFields.h"
+#include "server/net/HandlerTable.h"
+#include "server/net/MessengerServer.h"
+
+namespace orvane::server {
+namespace {
+
+constexpr int kMultiFields = 14;
+
+// The separator that closes field n (1-based) of a text read with the '|' tokenizer, npos
+// when the text has fewer fields.
+std::size_t endOfField(std::string_view text, int n) {
+    std::size_t p = 0;
+    for (int i = 0; i < n; ++i) {
+        p = text.find('|', p + 1);
+        if (p == std::string_view::npos) {
+            return p;
+        }
+    }
+    return p;
+}
+
+}  // namespace
+
+void MemoHandlers::memo(HandlerContext& context, std::string_view wireText) {
+    std::vector<std::string> f = splitFields(wireText, 12);
+    const std::string& sender = f[1];
+    if (!senderIsLoggedInUser(context.connection, sender)) {
+        return;
+    }
+    std::string recipient = userKey(f[3]);
+    if (std::shared_ptr<net::Connection> target = services_.server.findUser(recipient)) {
+        services_.server.SendBufferStructure(target, cmd::MEMO_COMMAND, wireText);
+        return;
+    }
+    storeLeftMemo(recipient, userKey(sender), fromWire(f[2]), fromWire(f[7]), fromWire(f[9]));
+}
+
+void MemoHandlers::multiMemo(HandlerContext& context, std::string_view wireText) {
+    MultiMemo m = parseMulti(wireText);
+    if (!senderIsLoggedInUser(context.connection, m.f[2])) {
+        return;
+    }
+    std::string senderKey = userKey(m.f[2]);
+    deliverMulti(m, senderKey);
+    if (data::decimalValue(m.f[6]) != 0) {
+        storeForStorageList(m, senderKey);
+    }
+}
+
+MemoHandlers::MultiMemo MemoHandlers::parseMulti(std::string_view wireText) {
+    MultiMemo m;
+    m.f.emplace_back();
+    for (std::string& field : splitFields(wireText, kMultiFields)) {
+        m.f.push_back(std::move(field));
+    }
+    std::size_t end = endOfField(wireText, kMultiFields);
+    if (end != std::string_view::npos) {
+        m.rest = std::string(wireText.substr(end + 1));
+    }
+    return m;
+}
+
+std::string MemoHandlers::memoFor(const MultiMemo& m, const std::string& recipient) {
+    // Sender, recipient, date and content land where a client's own MEMO_COMMAND has them.
+    std::string text = "|" + m.f[1] + "|" + m.f[2] + "|" + m.f[3] + "|" + recipient + "|";
+    for (int i = 8; i <= kMultiFields; ++i) {
+        text += m.f[static_cast<std::size_t>(i)] + "|";
+    }
+    return text + m.rest;
+}
+
+void MemoHandlers::deliverMulti(const MultiMemo& m, const std::string& senderKey) {
+    std::string list = m.f[5] + ";";
+    // The walk wraps around (an empty token, then the first entry again) as often as the
+    // count says. An honest count never exceeds the list's length; a larger one is cut
+    // there so that one packet cannot fan out without bound.
+    int count = std::min(data::decimalValue(m.f[4]), static_cast<int>(list.size()));
+    CFieldTokenizer walk{list, ';'};
+    for (int i = 0; i < count; ++i) {
+        std::string r = walk.next();
+        std::string key = userKey(r);
+        if (r.empty() || key == senderKey) {
+            continue;
+        }
+        if (std::shared_ptr<net::Connection> target = services_.server.findUser(key)) {
+            services_.server.SendBufferStructure(target, cmd::MEMO_COMMAND, memoFor(m, r));
+        } else {
+            storeLeftMemo(key, senderKey, fromWire(m.f[3]), fromWire(m.f[11]), fromWire(m.f[13]));
+        }
+    }
+}
+
+void MemoHandlers::storeLeftMemo(const std::string& recipientKey, const std::string& senderKey,
+                                 std::string_view name, std::string_view date,
+                                 std::string_view content) {
+    std::string request = "|" + recipientKey + "|" + senderKey + "|" + std::string(name) + "|" +
+                          std::string(date) + "|" + std::string(content) + "|1";
+    services_.store.StoreLeftMemo(request);
+}
+
+void MemoHandlers::storeForStorageList(const MultiMemo& m, const std::string& senderKey) {
+    std::string list = data::lowerCase(fromWire(m.f[7]));
+    std::string request = "|" + fromWire(m.f[6]) + "|" + list + ";|" + senderKey + "|" +
+                          fromWire(m.f[3]) + "|" + fromWire(m.f[11]) + "|" + fromWire(m.f[13]) +
+                          "|1";
+    services_.store.StoreLeftMemoMulti(request);
+}
+
+void MemoHandlers::registerWith(HandlerTable& table, HandlerServices& services) {
+    auto h = std::make_shared<MemoHandlers>(services);
+    table.onText(cmd::MEMO_COMMAND,
+                 [h](HandlerContext& c, std::string_view text) { h->memo(c, text); });
+    table.onText(cmd::MEMO_MULTICOMMAND,
+                 [h](HandlerContext& c, std::string_view text) { h->multiMemo(c, text); });
+}
+
+}  // namespace orvane::server

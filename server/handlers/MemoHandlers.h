@@ -1,0 +1,55 @@
+#pragma once
+// Memos: MEMO_COMMAND (one recipient) and MEMO_MULTICOMMAND (a recipient list walked with the
+// list tokenizer's wrap-around, plus a storage list that only gets left memos). A memo goes
+// at once to a recipient who is logged in and is stored as a left memo otherwise; the sender
+// gets no answer.
+//
+// One object serves every connection; its handlers run on the work threads. Borrows the
+// services, which outlive it.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane::net {
+class Connection;
+}
+
+namespace orvane::server {
+
+class HandlerTable;
+struct HandlerContext;
+struct HandlerServices;
+
+class MemoHandlers {
+  public:
+    explicit MemoHandlers(HandlerServices& services) : services_(services) {}
+    // Registers the group's commands; the handlers keep the object alive.
+    static void registerWith(HandlerTable& table, HandlerServices& services);
+
+    MemoHandlers(const MemoHandlers&) = delete;
+    MemoHandlers& operator=(const MemoHandlers&) = delete;
+
+    void memo(HandlerContext& context, std::string_view wireText);
+    void multiMemo(HandlerContext& context, std::string_view wireText);
+
+  private:
+    // The fourteen fields of MEMO_MULTICOMMAND and the rest R after them (wire bytes).
+    struct MultiMemo {
+        std::vector<std::string> f;  // f[1] is f1 ... f[14] is f14; f[0] unused
+        std::string rest;
+    };
+    static MultiMemo parseMulti(std::string_view wireText);
+    static std::string memoFor(const MultiMemo& m, const std::string& recipient);
+
+    void deliverMulti(const MultiMemo& m, const std::string& senderKey);
+    // |recipient|sender|name|date|content|1 for the data layer (UTF-8).
+    void storeLeftMemo(const std::string& recipientKey, const std::string& senderKey,
+                       std::string_view name, std::string_view date, std::string_view content);
+    void storeForStorageList(const MultiMemo& m, const std::string& senderKey);
+
+    HandlerServices& services_;
+};
+
+}  // namespace orvane::server

@@ -1,0 +1,58 @@
+#include "WireFields.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "common/CFieldTokenizer.h"
+#include "common/CodePage.h"
+#include "common/net/Connection.h"
+#include "server/data/TextFields.h"
+#include "server/net/Channel.h"
+
+namespace orvane::server {
+
+std::vector<std::string> splitFields(std::string_view wireText, int n) {
+    CFieldTokenizer tokenizer{std::string(wireText), '|'};
+    std::vector<std::string> fields;
+    fields.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        fields.push_back(tokenizer.next());
+    }
+    return fields;
+}
+
+std::string userKey(std::string_view wireUserId) {
+    return data::lowerCase(CodePage::toUtf8(wireUserId));
+}
+
+std::string toWire(std::string_view utf8) {
+    return CodePage::toWire(utf8);
+}
+
+std::string fromWire(std::string_view wire) {
+    return CodePage::toUtf8(wire);
+}
+
+std::string resultText(int command, int result) {
+    return "|" + std::to_string(command) + "|" + std::to_string(result) + "|";
+}
+
+std::string nowStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
+                  t.tm_mday, t.tm_hour, t.tm_min);
+    return text;
+}
+
+bool senderIsLoggedInUser(const std::shared_ptr<net::Connection>& connection,
+                          std::string_view wireUserId) {
+    if (!connection || connection->channel() == kWebGatewayChannel) {
+        return true;
+    }
+    return connection->loggedIn() && connection->userId() == userKey(wireUserId);
+}
+
+}  // namespace orvane::server
