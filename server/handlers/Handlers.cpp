@@ -1,13 +1,17 @@
 #include "Handlers.h"
 
 #include "HandlerServices.h"
+#include "LoginHandlers.h"
+#include "MemoHandlers.h"
+#include "PresenceHandlers.h"
 #include "server/net/HandlerTable.h"
 
 namespace orvane::server {
 
 void registerHandlers(HandlerTable& table, HandlerServices& services) {
-    (void)table;
-    (void)services;
+    LoginHandlers::registerWith(table, services);
+    MemoHandlers::registerWith(table, services);
+    PresenceHandlers::registerWith(table, services);
 }
 
 }  // namespace orvane::server
