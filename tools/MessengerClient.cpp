@@ -12,39 +12,11 @@
 #include <cstring>
 
 #include "common/CodePage.h"
-#include "server/protocol/CommandTable.h"
 #include "server/protocol/Messages.h"
 
 namespace orvane::tools {
 
 using Clock = std::chrono::steady_clock;
-
-std::string ReceivedPacket::textUtf8() const {
-    if (record && protocol::isTextKind(record->kind())) {
-        return CodePage::toUtf8(record->text());
-    }
-    return {};
-}
-
-std::string ReceivedPacket::describe() const {
-    std::string s =
-        std::to_string(header.command) + " " + std::string(protocol::commandName(header.command));
-    if (header.kind == protocol::kNoBody) {
-        return s + " (just command)";
-    }
-    s += " kind " + std::to_string(header.kind);
-    if (!record) {
-        return s + " (" + std::to_string(body.size()) + " bytes, unparsable)";
-    }
-    if (protocol::isTextKind(record->kind())) {
-        return s + ": " + textUtf8();
-    }
-    s += " fixed " + std::to_string(record->fixed().size());
-    for (std::size_t i = 0; i < record->tailCount(); ++i) {
-        s += " tail" + std::to_string(i) + "=\"" + CodePage::toUtf8(record->tail(i)) + "\"";
-    }
-    return s;
-}
 
 MessengerClient::~MessengerClient() {
     close();
@@ -69,7 +41,7 @@ bool MessengerClient::connect(const std::string& host, std::uint16_t port, Milli
                               bool expectGreeting) {
     close();
     peerClosed_ = false;
-    in_.clear();
+    in_ = PacketReader();
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -95,11 +67,32 @@ bool MessengerClient::connect(const std::string& host, std::uint16_t port, Milli
     int one = 1;
     setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     greeting_.clear();
-    if (expectGreeting && !readExact(greeting_, 4, timeout)) {
-        close();
-        return false;
+    if (expectGreeting) {
+        auto deadline = Clock::now() + timeout;
+        while (in_.pending() < 4) {
+            auto left = std::chrono::duration_cast<Millis>(deadline - Clock::now());
+            if (left.count() <= 0 || !fill(left)) {
+                close();
+                return false;
+            }
+        }
+        greeting_ = in_.takeRaw(4);
     }
     return true;
+}
+
+std::string MessengerClient::localAddress() const {
+    sockaddr_storage a{};
+    socklen_t len = sizeof a;
+    if (fd_ < 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+        return {};
+    }
+    char host[NI_MAXHOST];
+    if (getnameinfo(reinterpret_cast<sockaddr*>(&a), len, host, sizeof host, nullptr, 0,
+                    NI_NUMERICHOST) != 0) {
+        return {};
+    }
+    return host;
 }
 
 bool MessengerClient::sendRaw(std::string_view bytes) {
@@ -145,8 +138,8 @@ bool MessengerClient::fill(Millis timeout) {
     if (r <= 0) {
         return false;
     }
-    char buf[65536];
-    ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+    constexpr std::size_t kChunk = 65536;
+    ssize_t n = ::recv(fd_, in_.reserve(kChunk), kChunk, 0);
     if (n <= 0) {
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
             return true;
@@ -154,49 +147,19 @@ bool MessengerClient::fill(Millis timeout) {
         peerClosed_ = true;
         return false;
     }
-    in_.append(buf, static_cast<std::size_t>(n));
+    in_.commit(static_cast<std::size_t>(n));
     return true;
-}
-
-bool MessengerClient::readExact(std::string& out, std::size_t n, Millis timeout) {
-    auto deadline = Clock::now() + timeout;
-    while (in_.size() < n) {
-        auto left = std::chrono::duration_cast<Millis>(deadline - Clock::now());
-        if (left.count() <= 0 || !fill(left)) {
-            return false;
-        }
-    }
-    out.assign(in_, 0, n);
-    in_.erase(0, n);
-    return true;
-}
-
-std::optional<ReceivedPacket> MessengerClient::takePacket() {
-    if (in_.size() < protocol::kBaseSize) {
-        return std::nullopt;
-    }
-    protocol::BASE h = protocol::BASE::fromBytes(in_.data());
-    long long length = h.hasBody() ? h.decodedLength() : 0;
-    if (length < 0) {
-        length = 0;
-    }
-    std::size_t total = protocol::kBaseSize + static_cast<std::size_t>(length);
-    if (in_.size() < total) {
-        return std::nullopt;
-    }
-    ReceivedPacket p{h, in_.substr(protocol::kBaseSize, static_cast<std::size_t>(length)), {}};
-    if (length > 0) {
-        p.record = protocol::Record::parse(h.kind, p.body);
-    }
-    in_.erase(0, total);
-    return p;
 }
 
 std::optional<ReceivedPacket> MessengerClient::receive(Millis timeout) {
     auto deadline = Clock::now() + timeout;
     while (true) {
-        if (auto p = takePacket()) {
+        if (auto p = in_.next()) {
             return p;
+        }
+        if (in_.bad()) {
+            peerClosed_ = true;
+            return std::nullopt;
         }
         auto left = std::chrono::duration_cast<Millis>(deadline - Clock::now());
         if (left.count() <= 0 || !fill(left)) {
@@ -213,7 +176,11 @@ bool MessengerClient::waitClosed(Millis timeout) {
             return false;
         }
         fill(left);
-        in_.clear();
+        while (in_.nextFrame()) {
+        }
+        if (in_.bad()) {
+            peerClosed_ = true;
+        }
     }
     return true;
 }

@@ -12,21 +12,11 @@
 #include <string>
 #include <string_view>
 
-#include "server/protocol/BASE.h"
+#include "PacketReader.h"
+#include "ReceivedPacket.h"
 #include "server/protocol/Record.h"
 
 namespace orvane::tools {
-
-struct ReceivedPacket {
-    protocol::BASE header;
-    std::string body;                        // raw body bytes
-    std::optional<protocol::Record> record;  // the body parsed by kind, when it parses
-
-    // ST_TEXT bodies: the text converted from the wire code page to UTF-8.
-    std::string textUtf8() const;
-    // One line for people: code, name, kind, and the text or the record's tails.
-    std::string describe() const;
-};
 
 class MessengerClient {
   public:
@@ -52,7 +42,12 @@ class MessengerClient {
     bool sendJust(std::uint8_t command);
     bool sendRecord(std::uint8_t command, const protocol::Record& record);
 
+    // The address of this end of the connection ("127.0.0.1"); empty when not connected.
+    std::string localAddress() const;
+
     // The next whole packet; nothing on timeout or when the server has closed (see closed()).
+    // A stream that cannot be framed (a header announcing an impossible body) counts as
+    // closed.
     std::optional<ReceivedPacket> receive(Millis timeout);
     // True once the server has closed the connection (a read returned end of stream or reset).
     bool closed() const { return peerClosed_; }
@@ -62,13 +57,11 @@ class MessengerClient {
     void close();
 
   private:
-    std::optional<ReceivedPacket> takePacket();
     bool fill(Millis timeout);
-    bool readExact(std::string& out, std::size_t n, Millis timeout);
 
     int fd_ = -1;
     std::string greeting_;
-    std::string in_;
+    PacketReader in_;
     bool peerClosed_ = false;
 };
 
