@@ -1,0 +1,93 @@
+#include "AdminHandlers.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "HandlerServices.h"
+#include "WireFields.h"
+#include "server/net/MessengerServer.h"
+#include "server/protocol/CommandTable.h"
+#include "server/protocol/Messages.h"
+
+namespace orvane::server {
+namespace {
+
+constexpr std::uint8_t REQUEST_PUBLICMSG = 23;
+constexpr std::uint8_t REQUEST_UPDATECONTENT = 84;
+constexpr std::uint8_t ACK_UPDATECONTENT = 85;
+
+constexpr std::string_view kOperatorTitle = "앰브렐 운영진에서 알려드립니다.";
+constexpr std::string_view kOperatorSite = "ambrel";
+constexpr std::string_view kOperatorName = "운영자";
+
+constexpr const char* kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+
+}  // namespace
+
+void AdminHandlers::registerWith(HandlerTable& table, HandlerServices& services) {
+    auto self = std::make_shared<AdminHandlers>(services);
+    table.onCommand(protocol::MASTER_ALLMSG,
+                    [self](HandlerContext& c) { self->masterAllMessage(c); });
+    table.onCommand(REQUEST_UPDATECONTENT,
+                    [self](HandlerContext& c) { self->requestUpdateContent(c); });
+    table.onCommand(protocol::GROUPLIST_LOADING,
+                    [self](HandlerContext&) { self->chart_.startLoading(); });
+    table.onCommand(protocol::GROUPLIST_UPDATE,
+                    [self](HandlerContext&) { self->chart_.updateGroupMap(); });
+    table.onCommand(protocol::CANCEL_UPDATEGROUPMAP,
+                    [self](HandlerContext&) { self->chart_.cancelUpdate(); });
+}
+
+std::optional<std::string> AdminHandlers::readWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string AdminHandlers::operatorMessageText(std::string_view message, const std::tm& now) {
+    char date[64];
+    int weekday = now.tm_wday >= 0 && now.tm_wday < 7 ? now.tm_wday : 0;
+    std::snprintf(date, sizeof date, "%04d/%02d/%02d %02d:%02d:%02d (%s)", now.tm_year + 1900,
+                  now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec,
+                  kWeekdays[weekday]);
+    std::string text = "|2|1|";
+    for (std::string_view utf8 : {kOperatorTitle, kOperatorSite, kOperatorName}) {
+        text += toWire(utf8);
+        text.push_back('|');
+    }
+    text += date;
+    text.push_back('|');
+    text.append(message);
+    text.push_back('|');
+    return text;
+}
+
+void AdminHandlers::masterAllMessage(HandlerContext& ctx) {
+    std::optional<std::string> message =
+        readWholeFile((services_.dataFolder / "Brel_AllMsg.txt").string());
+    if (!message) {
+        return;
+    }
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    protocol::TextMessage m = protocol::textMessage(
+        REQUEST_PUBLICMSG, operatorMessageText(*message, local), ctx.server.wireServerName());
+    ctx.server.broadcast(m.header, &m.body);
+}
+
+void AdminHandlers::requestUpdateContent(HandlerContext& ctx) {
+    std::optional<std::string> content =
+        readWholeFile((services_.dataFolder / "patch" / "patch.txt").string());
+    if (!content) {
+        return;
+    }
+    ctx.server.SendBufferStructure(ctx.connection, ACK_UPDATECONTENT,
+                                   "|" + toWire(services_.siteId) + "|" + *content + "|");
+}
+
+}  // namespace orvane::server

@@ -1,0 +1,44 @@
+#pragma once
+// Administrative commands: the operator's message to all users (MASTER_ALLMSG, from
+// "Brel_AllMsg.txt"), the update-content file (REQUEST_UPDATECONTENT, from "patch/patch.txt"),
+// and the three chart-editing notifications, which run the ChartActions. Both files live in
+// the data folder and hold wire code page bytes, which go out unchanged.
+//
+// Created by registerHandlers; its handlers run on the work threads and share nothing but the
+// services, which must outlive them.
+
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ChartActions.h"
+#include "server/net/HandlerTable.h"
+
+namespace orvane::server {
+
+struct HandlerServices;
+
+class AdminHandlers {
+  public:
+    explicit AdminHandlers(HandlerServices& services) : services_(services), chart_(services) {}
+    AdminHandlers(const AdminHandlers&) = delete;
+    AdminHandlers& operator=(const AdminHandlers&) = delete;
+
+    static void registerWith(HandlerTable& table, HandlerServices& services);
+
+    void masterAllMessage(HandlerContext& ctx);
+    void requestUpdateContent(HandlerContext& ctx);
+
+    // The broadcast text of an operator message (wire bytes): |2|1|title|ambrel|운영자|date|M|
+    // with the date as "2001/07/31 09:05:00 (Tue)".
+    static std::string operatorMessageText(std::string_view message, const std::tm& now);
+    // A whole file's bytes; nothing when it cannot be opened.
+    static std::optional<std::string> readWholeFile(const std::string& path);
+
+  private:
+    HandlerServices& services_;
+    ChartActions chart_;
+};
+
+}  // namespace orvane::server

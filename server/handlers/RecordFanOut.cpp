@@ -1,0 +1,77 @@
+#include "RecordFanOut.h"
+
+#include <cstddef>
+
+#include "server/protocol/BodyKind.h"
+
+namespace orvane::server {
+namespace {
+
+constexpr std::uint8_t kMemoCommand = 3;
+constexpr std::uint8_t kInviteChatting = 14;
+constexpr std::uint8_t kRequestFileTransfer = 16;
+constexpr std::size_t kListOriginByte = 54;  // ST_FILETRANSFER: which list reached the copy
+
+struct ListUse {
+    std::size_t tail;
+    std::uint8_t command;
+    int origin;  // value of byte 54, or -1 to leave it alone
+};
+
+std::vector<ListUse> listsOf(std::uint8_t kind) {
+    switch (kind) {
+        case protocol::kKindMessage:
+            return {{0, kMemoCommand, -1}};
+        case protocol::kKindInvitation:
+            return {{0, kInviteChatting, -1}};
+        case protocol::kKindFileTransfer:
+            return {{1, kRequestFileTransfer, 0}, {2, kRequestFileTransfer, 1}};
+        default:
+            return {};
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> RecordFanOut::recipients(std::string_view list) {
+    list = list.substr(0, list.find('\0'));
+    std::vector<std::string> ids;
+    std::string current;
+    for (char c : list) {
+        if (c == ';') {
+            ids.push_back(std::move(current));
+            current.clear();
+        } else {
+            current.push_back(c);
+        }
+    }
+    return ids;
+}
+
+void RecordFanOut::forEachCopy(const protocol::BASE& header, const protocol::Record& record,
+                               const Log& log, const Visit& visit) {
+    for (const ListUse& use : listsOf(record.kind())) {
+        if (use.tail >= record.tailCount()) {
+            continue;
+        }
+        for (const std::string& r : recipients(record.tail(use.tail))) {
+            log("Pre pData->CopyStruct");
+            protocol::Record copy = protocol::CopyStruct(record);
+            log("After pData->CopyStruct");
+            protocol::BASE copyHeader = header;
+            log("After BASE *pstSendBase = (BASE *)pData->CopyStruct");
+            std::string single = r;
+            single.push_back('\0');
+            if (!copy.setTail(use.tail, std::move(single))) {
+                continue;  // an ID too long for the tail's length field
+            }
+            copyHeader.command = use.command;
+            if (use.origin >= 0 && copy.fixed().size() > kListOriginByte) {
+                copy.fixed()[kListOriginByte] = static_cast<char>(use.origin);
+            }
+            visit(r, copyHeader, copy);
+        }
+    }
+}
+
+}  // namespace orvane::server

@@ -1,0 +1,60 @@
+#include "WatchListHandlers.h"
+
+#include <memory>
+#include <string>
+
+#include "HandlerServices.h"
+#include "WireFields.h"
+#include "server/data/DataStore.h"
+#include "server/net/MessengerServer.h"
+#include "server/protocol/CommandTable.h"
+
+namespace orvane::server {
+namespace {
+
+constexpr std::uint8_t CHANGE_ANTENNA = 66;
+constexpr std::uint8_t INIT_ANTENNA = 67;
+
+void answer(HandlerContext& ctx, int command, int result) {
+    ctx.server.SendBufferStructure(ctx.connection, protocol::RECEIVE_ERRORCODE,
+                                   resultText(command, result));
+}
+
+}  // namespace
+
+void WatchListHandlers::registerWith(HandlerTable& table, HandlerServices& services) {
+    auto self = std::make_shared<WatchListHandlers>(services);
+    table.onText(CHANGE_ANTENNA,
+                 [self](HandlerContext& c, std::string_view t) { self->changeAntenna(c, t); });
+    table.onText(INIT_ANTENNA,
+                 [self](HandlerContext& c, std::string_view t) { self->initAntenna(c, t); });
+}
+
+// |owner|count|;a;b|kind|: the owner is the user logged in here. The rows are stored under
+// the ID the connection carries (the canonical form), so that the list read back at login
+// finds them.
+void WatchListHandlers::changeAntenna(HandlerContext& ctx, std::string_view text) {
+    std::vector<std::string> f = splitFields(text, 1);
+    if (!ctx.connection || !senderIsLoggedInUser(ctx.connection, f[0])) {
+        return;
+    }
+    std::size_t rest = text.empty() ? std::string_view::npos : text.find('|', 1);
+    std::string request = "|" + ctx.connection->userId() +
+                          (rest == std::string_view::npos ? "|" : fromWire(text.substr(rest)));
+    int code = 0;
+    services_.store.StoreWatchList(request, code);
+    answer(ctx, CHANGE_ANTENNA, code);
+}
+
+// |owner|kind|, kind "1" the watch list, anything else the block list.
+void WatchListHandlers::initAntenna(HandlerContext& ctx, std::string_view text) {
+    std::vector<std::string> f = splitFields(text, 2);
+    if (!ctx.connection || !senderIsLoggedInUser(ctx.connection, f[0])) {
+        return;
+    }
+    bool watch = f[1] == "1";
+    int r = services_.store.ClearWatchList(ctx.connection->userId(), watch);
+    answer(ctx, INIT_ANTENNA, watch ? r : r + 2);
+}
+
+}  // namespace orvane::server
