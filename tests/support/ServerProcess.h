@@ -2,6 +2,7 @@
 // Starts the real OrvaneServer executable with a temporary data folder and settings folder,
 // and kills it by pid when the test ends.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
