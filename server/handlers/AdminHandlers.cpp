@@ -1,6 +1,7 @@
 #include "AdminHandlers.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -41,6 +42,10 @@ void AdminHandlers::registerWith(HandlerTable& table, HandlerServices& services)
 }
 
 std::optional<std::string> AdminHandlers::readWholeFile(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        return std::nullopt;  // missing, or a folder where the file should be
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return std::nullopt;

@@ -33,7 +33,7 @@ class AdminHandlers {
     // The broadcast text of an operator message (wire bytes): |2|1|title|ambrel|운영자|date|M|
     // with the date as "2001/07/31 09:05:00 (Tue)".
     static std::string operatorMessageText(std::string_view message, const std::tm& now);
-    // A whole file's bytes; nothing when it cannot be opened.
+    // A whole file's bytes; nothing when there is no such file or it cannot be opened.
     static std::optional<std::string> readWholeFile(const std::string& path);
 
   private:

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
 #include "common/CodePage.h"
 #include "server/handlers/AdminHandlers.h"
 #include "server/handlers/RecordFanOut.h"
@@ -184,6 +186,17 @@ TEST(OperatorMessage, CarriesTheFixedFieldsTheDateWithItsWeekdayAndTheFileBytes)
               "오늘 점검합니다.\r\n|");
     std::string empty = AdminHandlers::operatorMessageText("", t);
     EXPECT_EQ(empty.substr(empty.size() - 7), "(Tue)||");
+}
+
+TEST(OperatorMessage, FileIsReadWholeAndAFolderOrMissingFileReadsAsNone) {
+    test::TempFolder folder;
+    std::filesystem::path file = folder.path() / "Brel_AllMsg.txt";
+    EXPECT_FALSE(AdminHandlers::readWholeFile(file.string()));
+    std::filesystem::create_directory(file);
+    EXPECT_FALSE(AdminHandlers::readWholeFile(file.string()));
+    std::filesystem::remove(file);
+    std::ofstream(file, std::ios::binary) << std::string("a\0b\r\nc", 6);
+    EXPECT_EQ(AdminHandlers::readWholeFile(file.string()), std::string("a\0b\r\nc", 6));
 }
 
 }  // namespace
