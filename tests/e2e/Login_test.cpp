@@ -119,6 +119,7 @@ TEST_F(Login, TakeOverDisplacesTheOlderLoginWhoseCloseLeavesTheUserOnline) {
     r.address = "10.0.0.2";
     r.takeOver = "1";
     EXPECT_EQ(newer.login(r).back().header.command, ENDSERVICE);
+    EXPECT_TRUE(confirmLoggedIn(newer, "taker"));
     EXPECT_TRUE(older->waitFor(COMPULSORY_DISCONNECT));
 
     ASSERT_TRUE(closeAndWait(server(), *older));
@@ -222,6 +223,7 @@ TEST_F(Login, UserIdsAreMatchedWithoutRegardToCase) {
     LoginRequest r = request("UPPER");
     r.password = "upperpw";
     ASSERT_EQ(c.login(r).back().header.command, ENDSERVICE);
+    EXPECT_TRUE(confirmLoggedIn(c, "upper"));
     std::unique_ptr<TestClient> watcher = loggedIn(server(), "watcher");
     watcher->sendText(MEMO_COMMAND, "|x|watcher|w|Upper|5|6|7|d|9|hi|11|12|");
     EXPECT_TRUE(c.waitFor(MEMO_COMMAND));

@@ -99,6 +99,13 @@ inline bool closeAndWait(E2eServer& server, TestClient& client) {
     return server.waitForLog("Close Event 실행", before + 1);
 }
 
+// The connection becomes findable just after ENDSERVICE. A command served only on logged-in
+// connections is handled after that step, so its answer says the login is complete.
+inline bool confirmLoggedIn(TestClient& c, const std::string& user) {
+    c.sendText(REQUEST_USERINFO, user);
+    return c.waitFor(REQUEST_USERINFO).has_value();
+}
+
 // A logged-in client (with the current chart version, so the online list comes too).
 inline std::unique_ptr<TestClient> loggedIn(E2eServer& server, const std::string& user,
                                             const std::string& address = "127.0.0.1") {
@@ -113,6 +120,7 @@ inline std::unique_ptr<TestClient> loggedIn(E2eServer& server, const std::string
     if (!seq.empty()) {
         EXPECT_EQ(seq.back().header.command, ENDSERVICE) << user;
     }
+    EXPECT_TRUE(confirmLoggedIn(*c, user));
     return c;
 }
 
