@@ -229,7 +229,7 @@ TEST_F(Login, UserIdsAreMatchedWithoutRegardToCase) {
     EXPECT_TRUE(c.waitFor(MEMO_COMMAND));
 }
 
-TEST_F(Login, DisconnectThatCannotReadTheMemberLeavesTheProfileAlone) {
+TEST_F(Login, MemberThatCannotBeReadKeepsItsProfileAtCloseAndIsRefusedLogin) {
     std::unique_ptr<TestClient> watcher = loggedIn(server(), "watcher");
     std::unique_ptr<TestClient> c = loggedIn(server(), "blank");
     // A password sealed under another key cannot be opened by the server: its read fails.
@@ -245,6 +245,11 @@ TEST_F(Login, DisconnectThatCannotReadTheMemberLeavesTheProfileAlone) {
     EXPECT_TRUE(waitForText(*watcher, CHANGE_OFFSTATE, "blank"));
     EXPECT_EQ(memberColumn(server(), "blank", "Email"), "blank@example.com");
     EXPECT_EQ(memberColumn(server(), "blank", "UserName"), "blank이름");
+    // The same failed read refuses a login with 15.
+    TestClient again(server().port());
+    std::vector<ReceivedPacket> seq = again.login(request("blank"));
+    ASSERT_EQ(seq.size(), 1u);
+    EXPECT_EQ(seq[0].textUtf8(), "|27|15|");
 }
 
 }  // namespace
