@@ -38,7 +38,7 @@ LoginResult ClientSession::login(const LoginFields& fields, Millis timeout) {
     }
     auto deadline = Clock::now() + timeout;
     while (loginPending()) {
-        auto left = std::chrono::duration_cast<Millis>(deadline - Clock::now());
+        auto left = std::chrono::ceil<Millis>(deadline - Clock::now());
         if (left.count() <= 0) {
             break;
         }

@@ -70,7 +70,7 @@ bool MessengerClient::connect(const std::string& host, std::uint16_t port, Milli
     if (expectGreeting) {
         auto deadline = Clock::now() + timeout;
         while (in_.pending() < 4) {
-            auto left = std::chrono::duration_cast<Millis>(deadline - Clock::now());
+            auto left = std::chrono::ceil<Millis>(deadline - Clock::now());
             if (left.count() <= 0 || !fill(left)) {
                 close();
                 return false;
@@ -161,7 +161,7 @@ std::optional<ReceivedPacket> MessengerClient::receive(Millis timeout) {
             peerClosed_ = true;
             return std::nullopt;
         }
-        auto left = std::chrono::duration_cast<Millis>(deadline - Clock::now());
+        auto left = std::chrono::ceil<Millis>(deadline - Clock::now());
         if (left.count() <= 0 || !fill(left)) {
             return std::nullopt;
         }
@@ -171,7 +171,7 @@ std::optional<ReceivedPacket> MessengerClient::receive(Millis timeout) {
 bool MessengerClient::waitClosed(Millis timeout) {
     auto deadline = Clock::now() + timeout;
     while (!peerClosed_) {
-        auto left = std::chrono::duration_cast<Millis>(deadline - Clock::now());
+        auto left = std::chrono::ceil<Millis>(deadline - Clock::now());
         if (left.count() <= 0) {
             return false;
         }

@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The messenger server's benchmark: an organisation of 10,000 employees, the release
+# OrvaneServer started fresh on it for each scenario (temporary folders, stopped by pid), and
+# the four scenarios of orvane-load: login storm, memo relay, presence fan-out, memory.
+#
+#   server-bench.sh [BIN_DIR] [SCENARIO ...]     (default: the release build's bin folder,
+#                                                  all four scenarios)
+# Environment: EMPLOYEES (10000), DEPARTMENTS (50), RELAY_SECONDS (5), PRESENCE_SECONDS (5).
+set -euo pipefail
+
+BIN=${1:-@ORVANE_BIN_DIR@}
+shift || true
+SCENARIOS=("$@")
+[ ${#SCENARIOS[@]} -gt 0 ] || SCENARIOS=(storm relay presence memory)
+EMPLOYEES=${EMPLOYEES:-10000}
+DEPARTMENTS=${DEPARTMENTS:-50}
+
+for program in OrvaneServer Dbmend orvane-load; do
+    [ -x "$BIN/$program" ] || { echo "server-bench: $BIN/$program is missing (build the release preset)" >&2; exit 1; }
+done
+
+WORK=$(mktemp -d /tmp/orvane-sbench-XXXXXX)
+SERVER_PID=""
+stop_server() {
+    if [ -n "$SERVER_PID" ] && kill -0 "$SERVER_PID" 2>/dev/null; then
+        kill -TERM "$SERVER_PID" 2>/dev/null || true
+        for _ in $(seq 1 100); do
+            kill -0 "$SERVER_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -KILL "$SERVER_PID" 2>/dev/null || true
+        wait "$SERVER_PID" 2>/dev/null || true
+    fi
+    SERVER_PID=""
+}
+cleanup() {
+    stop_server
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+export ORVANE_HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home" ORVANE_RUNTIME_DIR="$WORK/run"
+mkdir -p "$ORVANE_HOME"
+PORT=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+
+"$BIN/Dbmend" --create >/dev/null
+"$BIN/orvane-load" generate --employees "$EMPLOYEES" --departments "$DEPARTMENTS" --port "$PORT"
+cp "$ORVANE_HOME/OrvaneDB.db" "$WORK/template.db"
+
+# Starts the server on a fresh copy of the generated database; returns once it accepts.
+start_server() {
+    rm -rf "$ORVANE_HOME/Log_OrvaneServer" "$ORVANE_HOME"/OrvaneDB.db-*
+    cp "$WORK/template.db" "$ORVANE_HOME/OrvaneDB.db"
+    "$BIN/OrvaneServer" --headless --port "$PORT" >"$WORK/server.out" 2>&1 &
+    SERVER_PID=$!
+    for _ in $(seq 1 600); do
+        if (exec 3<>"/dev/tcp/127.0.0.1/$PORT") 2>/dev/null; then
+            return 0
+        fi
+        kill -0 "$SERVER_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "server-bench: the server did not start:" >&2
+    cat "$WORK/server.out" >&2
+    return 1
+}
+
+status=0
+for scenario in "${SCENARIOS[@]}"; do
+    start_server
+    args=("$scenario" --port "$PORT" --server-pid "$SERVER_PID")
+    case "$scenario" in
+        relay) args+=(--seconds "${RELAY_SECONDS:-5}") ;;
+        presence) args+=(--seconds "${PRESENCE_SECONDS:-5}") ;;
+    esac
+    "$BIN/orvane-load" "${args[@]}" || status=1
+    log_bytes=$(du -sb "$ORVANE_HOME/Log_OrvaneServer" 2>/dev/null | cut -f1)
+    echo "  server log written: $(( ${log_bytes:-0} / 1024 / 1024 )) MiB"
+    stop_server
+done
+exit $status

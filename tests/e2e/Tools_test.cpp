@@ -1,0 +1,206 @@
+// The client library's session, orvane-client and orvane-load against the real server.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "E2eServer.h"
+#include "ProgramRun.h"
+#include "TestClient.h"
+#include "tools/ClientSession.h"
+#include "tools/ClientTexts.h"
+#include "tools/Codes.h"
+
+namespace orvane::test {
+namespace {
+
+using tools::ClientSession;
+using tools::LoginFields;
+using tools::MessengerClient;
+namespace code = tools::code;
+
+std::vector<std::string> fieldsOf(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t at = 1;
+    for (std::size_t bar = text.find('|', at); bar != std::string::npos; bar = text.find('|', at)) {
+        out.push_back(text.substr(at, bar - at));
+        at = bar + 1;
+    }
+    return out;
+}
+
+class Tools : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        server_ = std::make_unique<E2eServer>();
+        ASSERT_TRUE(server_->start());
+    }
+    static void TearDownTestSuite() { server_.reset(); }
+
+    // A connected client and a session on it.
+    struct User {
+        MessengerClient client;
+        std::unique_ptr<ClientSession> session;
+    };
+    static std::unique_ptr<User> connectUser() {
+        auto u = std::make_unique<User>();
+        EXPECT_TRUE(u->client.connect("127.0.0.1", server_->port()));
+        u->session = std::make_unique<ClientSession>(u->client);
+        return u;
+    }
+    static LoginFields fields(const std::string& user, const std::string& password,
+                              const std::string& version = "") {
+        LoginFields f;
+        f.userID = user;
+        f.password = password;
+        f.chartVersion = version;
+        return f;
+    }
+
+    static std::unique_ptr<E2eServer> server_;
+};
+
+std::unique_ptr<E2eServer> Tools::server_;
+
+TEST_F(Tools, SessionLogsInWhicheverChartSignalTheServerGives) {
+    struct Case {
+        std::string version;
+        bool chartSent;
+        std::vector<int> start;
+    };
+    const Case cases[] = {
+        {"7", false, {code::STARTSERVICE, 26, code::START_LOAD_GROUP, code::ONLINE_USERINFO_SMALL}},
+        {"", true, {code::STARTSERVICE, 26, code::ADD_TEAM}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("chart version \"" + c.version + "\"");
+        auto kim = connectUser();
+        auto result =
+            kim->session->login(kim->session->withDefaults(fields("kim", "kim1234", c.version)),
+                                std::chrono::seconds(10));
+        ASSERT_TRUE(result.loggedIn);
+        std::vector<int> got = commandsOf(result.packets);
+        ASSERT_GE(got.size(), c.start.size());
+        EXPECT_EQ(std::vector<int>(got.begin(), got.begin() + static_cast<long>(c.start.size())),
+                  c.start);
+        EXPECT_EQ(got.back(), code::ENDSERVICE);
+        EXPECT_EQ(kim->session->login()->chartSent(), c.chartSent);
+        EXPECT_EQ(kim->session->groupID(), "0001");
+        if (c.chartSent) {
+            EXPECT_EQ(kim->session->login()->chartVersion(), "7");
+            EXPECT_EQ(kim->session->displayName(), "김민준");
+        }
+    }
+}
+
+TEST_F(Tools, SessionReportsARefusedLogin) {
+    auto park = connectUser();
+    auto result = park->session->login(park->session->withDefaults(fields("park", "wrong")),
+                                       std::chrono::seconds(10));
+    EXPECT_FALSE(result.loggedIn);
+    EXPECT_EQ(result.refusal, 11);
+    EXPECT_FALSE(park->session->loggedIn());
+}
+
+TEST_F(Tools, MemoStateAndNoticeBetweenTwoSessions) {
+    auto kim = connectUser();
+    auto lee = connectUser();
+    ASSERT_TRUE(kim->session
+                    ->login(kim->session->withDefaults(fields("kim", "kim1234", "7")),
+                            std::chrono::seconds(10))
+                    .loggedIn);
+    ASSERT_TRUE(
+        lee->session
+            ->login(lee->session->withDefaults(fields("lee", "lee1234")), std::chrono::seconds(10))
+            .loggedIn);
+
+    ASSERT_TRUE(kim->session->memo("lee", "회의는 3시 | 본관"));
+    auto memo = lee->client.receive(std::chrono::seconds(10));
+    // Skip kim's CHANGE_ONSTATE if lee saw it only now.
+    while (memo && memo->header.command != code::MEMO_COMMAND) {
+        memo = lee->client.receive(std::chrono::seconds(10));
+    }
+    ASSERT_TRUE(memo);
+    std::vector<std::string> f = fieldsOf(memo->textUtf8());
+    ASSERT_GE(f.size(), 10u);
+    EXPECT_EQ(f[1], "kim");
+    EXPECT_EQ(f[3], "lee");
+    EXPECT_EQ(f[9], "회의는 3시 ");  // the protocol has no escape: "|" splits the field
+
+    // lee's department came from the chart: the state change names it.
+    ASSERT_TRUE(lee->session->changeState(true, "회의 중"));
+    bool seen = false;
+    for (int i = 0; i < 10 && !seen; ++i) {
+        auto p = kim->client.receive(std::chrono::seconds(10));
+        ASSERT_TRUE(p);
+        seen = p->header.command == code::CHANGE_USERSTATE;
+        if (seen) {
+            EXPECT_EQ(p->textUtf8(), "|lee|0002|회의 중|1|");
+        }
+    }
+    EXPECT_TRUE(seen);
+
+    // lee may post: the write is broadcast with the key the database gave, and fetched by it.
+    ASSERT_TRUE(lee->session->writeNotice("공지", "내일 휴무"));
+    std::optional<tools::ReceivedPacket> notice;
+    for (int i = 0; i < 10 && !(notice && notice->header.command == code::PUBLIC_MESSAGE); ++i) {
+        notice = kim->client.receive(std::chrono::seconds(10));
+    }
+    ASSERT_TRUE(notice && notice->header.command == code::PUBLIC_MESSAGE);
+    std::vector<std::string> n = fieldsOf(notice->textUtf8());
+    ASSERT_EQ(n.size(), 7u);
+    EXPECT_EQ(n[0], "0");
+    EXPECT_EQ(n[2], "공지");
+    EXPECT_EQ(n[3], "lee");
+    EXPECT_EQ(n[6], "내일 휴무");
+    ASSERT_TRUE(kim->session->requestNotice(n[1], "9"));
+    std::optional<tools::ReceivedPacket> fetched;
+    for (int i = 0; i < 10 && !(fetched && fetched->header.command == code::REQUEST_PUBLICMSG);
+         ++i) {
+        fetched = kim->client.receive(std::chrono::seconds(10));
+    }
+    ASSERT_TRUE(fetched && fetched->header.command == code::REQUEST_PUBLICMSG);
+    EXPECT_EQ(fieldsOf(fetched->textUtf8()),
+              (std::vector<std::string>{"9", n[1], "공지", "lee", "이서연", n[5], "내일 휴무"}));
+}
+
+TEST_F(Tools, CommandLineClientLogsInAndSendsAMemo) {
+    TestClient choi(server_->port());
+    ASSERT_TRUE(choi.loginOk("choi", "choi1234"));
+    ProgramResult run =
+        runProgram("orvane-client",
+                   {"--port", std::to_string(server_->port()), "--wait", "200", "login", "park",
+                    "park1234", "memo", "choi", "안녕하세요", "multimemo", "choi;kim", "점심 약속"},
+                   server_->home());
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("logged in as park"), std::string::npos) << run.output;
+    auto first = choi.waitFor(code::MEMO_COMMAND);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(fieldsOf(first->textUtf8()).at(9), "안녕하세요");
+    auto second = choi.waitFor(code::MEMO_COMMAND);
+    ASSERT_TRUE(second);
+    std::vector<std::string> f = fieldsOf(second->textUtf8());
+    EXPECT_EQ(f.at(1), "park");
+    EXPECT_EQ(f.at(3), "choi");
+    EXPECT_EQ(f.at(9), "점심 약속");
+}
+
+TEST_F(Tools, LoadGeneratorRunsEachScenarioToTheEnd) {
+    const std::string port = std::to_string(server_->port());
+    const std::vector<std::vector<std::string>> runs = {
+        {"storm", "--users", "4"},
+        {"relay", "--pairs", "2", "--seconds", "1"},
+        {"presence", "--users", "4", "--window", "2", "--seconds", "1"},
+    };
+    for (std::vector<std::string> args : runs) {
+        SCOPED_TRACE(args.front());
+        args.insert(args.end(), {"--port", port, "--timeout", "60"});
+        ProgramResult run =
+            runProgram("orvane-load", args, server_->home(), std::chrono::seconds(90));
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+    }
+}
+
+}  // namespace
+}  // namespace orvane::test
