@@ -3,35 +3,34 @@
 #include <signal.h>
 #include <sys/resource.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <iostream>
 
+#include "ComponentRegistration.h"
+#include "DatabaseVersionCheck.h"
+#include "ExitCommand.h"
+#include "FirstRun.h"
+#include "HeadlessShellUi.h"
+#include "ShellTexts.h"
+#include "ShellThread.h"
+#include "WindowMessages.h"
 #include "common/HostAddress.h"
 #include "common/Paths.h"
-#include "common/Settings.h"
+#include "common/db/CServerInfoMDBSet.h"
 #include "common/db/Database.h"
+#include "common/platform/InstanceLock.h"
 #include "server/data/DataStore.h"
+#include "server/data/ServerInfo.h"
+#include "server/data/TextFields.h"
+#include "server/handlers/ChartActions.h"
 #include "server/handlers/HandlerServices.h"
 #include "server/handlers/Handlers.h"
-#include "server/sms/SpoolSmsSender.h"
+#include "server/net/MessengerServer.h"
 
 namespace orvane::server {
 namespace {
 
-bool parsePort(const std::string& s, std::uint16_t& port) {
-    try {
-        std::size_t used = 0;
-        int v = std::stoi(s, &used);
-        if (used != s.size() || v < 1 || v > 65535) {
-            return false;
-        }
-        port = static_cast<std::uint16_t>(v);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
+// One messenger server per machine, whatever its identity.
+constexpr const char* kInstanceLockName = "Asp_Orvane";
 
 // Many clients need many descriptors: take what the hard limit allows.
 void raiseDescriptorLimit() {
@@ -42,181 +41,169 @@ void raiseDescriptorLimit() {
     }
 }
 
+// ServerInfo.Port of the server's row; 0 when there is none or it cannot be read.
+int storedPort(data::DataStore& store) {
+    return store.run([](const data::OperationContext& ctx) {
+        try {
+            db::CServerInfoMDBSet set(&ctx.db);
+            set.setFilter(data::siteFilter(ctx.site));
+            set.open();
+            int port = set.isEOF() ? 0 : set.Port;
+            set.close();
+            return port;
+        } catch (const db::DbError&) {
+            return 0;
+        }
+    });
+}
+
+std::string_view listenFailureText(const std::error_code& ec) {
+    return ec == asio::error::address_in_use ? texts::kAddressInUse : texts::kSocketError;
+}
+
 }  // namespace
 
-std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>& args,
-                                                  std::string& error) {
-    ServerOptions o;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> const std::string* {
-            if (i + 1 >= args.size()) {
-                error = a + " needs a value";
-                return nullptr;
-            }
-            return &args[++i];
-        };
-        if (a == "--headless") {
-            o.headless = true;
-        } else if (a == "--port") {
-            o.portGiven = true;
-            const std::string* v = value();
-            if (v == nullptr || !parsePort(*v, o.port)) {
-                error = error.empty() ? "--port needs a number 1-65535" : error;
-                return std::nullopt;
-            }
-        } else if (a == "--user-count") {
-            o.userCountGiven = true;
-            const std::string* v = value();
-            try {
-                o.userCount = v ? std::stoi(*v) : 0;
-            } catch (const std::exception&) {
-                v = nullptr;
-            }
-            if (v == nullptr) {
-                error = "--user-count needs a number";
-                return std::nullopt;
-            }
-        } else if (a == "--server-name") {
-            const std::string* v = value();
-            if (v == nullptr) {
-                return std::nullopt;
-            }
-            o.serverName = *v;
-            o.serverNameGiven = true;
-        } else if (!a.empty() && a[0] != '-' && a.find('|') != std::string::npos) {
-            std::size_t bar = a.find('|');
-            o.siteId = a.substr(0, bar);
-            o.serverId = a.substr(bar + 1);
-            if (o.siteId.empty() || o.serverId.empty()) {
-                error = "the identity is SITE|SERVER";
-                return std::nullopt;
-            }
-        } else {
-            error = "unknown argument: " + a;
-            return std::nullopt;
-        }
-    }
-    if (o.serverName.empty()) {
-        o.serverName = o.serverId;
-    }
-    return o;
-}
+ServerApp::ServerApp(ServerOptions options)
+    : options_(std::move(options)),
+      log_(options_.siteId, options_.serverId),
+      settings_("OrvaneServer"),
+      ui_(std::make_unique<HeadlessShellUi>(log_.log(), settings_.path())),
+      manager_(*ui_) {}
 
-std::string ServerOptions::windowTitle() const {
-    return siteId + "_OrvaneServer(" + serverId + ")";
-}
-
-void ServerApp::createLog() {
-    // The file is named after the server name of the server information, which is loaded
-    // through the data layer, which logs: lines written before open() wait in memory.
-    std::string site = options_.siteId;
-    std::string server = options_.serverId;
-    logName_ = std::make_shared<std::string>(options_.serverName);
-    log_ = std::make_unique<DailyLog>(
-        dataFolder() / "Log_OrvaneServer", [site, server, name = logName_](int y, int m, int d) {
-            char date[16];
-            std::snprintf(date, sizeof date, "%04d%02d%02d", y, m, d);
-            return site + "(" + server + ")_" + *name + "_Log_" + date + ".txt";
-        });
-}
-
-void ServerApp::notify(const std::string& text) {
-    log_->write(text);
-    std::cout << text << std::endl;
-}
-
-void ServerApp::fail(const std::string& text) {
-    if (log_) {
-        log_->write(text);
-        log_->flush();
-    }
-    std::cerr << text << std::endl;
-}
-
-std::string ServerApp::listenFailureText(const std::error_code& ec) const {
-    if (ec == asio::error::address_in_use) {
-        return "An attempt has been made to listen on an address in use.";
-    }
-    return "소켓에러";
+ServerApp::~ServerApp() {
+    shutDown();
 }
 
 int ServerApp::run() {
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
     raiseDescriptorLimit();
+    for (auto phase :
+         {&ServerApp::checkBeforeServing, &ServerApp::startServing, &ServerApp::openWindow}) {
+        if (std::optional<int> ended = (this->*phase)()) {
+            shutDown();
+            return *ended;
+        }
+    }
+    std::cout << options_.windowTitle() << " running; log: " << log_.log().currentPath().string()
+              << std::endl;
 
-    createLog();
+    StopSignal::Stop stop = stop_.wait();
+    if (stop.bySignal) {
+        // A stop signal is an exit the operator has already confirmed.
+        manager_.close();
+    }
+    shutDown();
+    return stop.exitCode;
+}
+
+std::optional<int> ServerApp::checkBeforeServing() {
+    if (DatabaseVersionCheck::run(settings_, *ui_) == DatabaseVersionCheck::Result::HandedOver) {
+        return 0;
+    }
+    adminMail_.load();
     db::SiteKey site{options_.siteId, options_.serverId};
-    data::DataStore store(db::Database::defaultFile(), site, *log_);
-    data::ServerInfo serverInfo(site, hostAddress());
-    store.LoadServerInfo(serverInfo);
-    data::ServerInfoValues info = serverInfo.values();
+    store_ = std::make_unique<data::DataStore>(db::Database::defaultFile(), site, log_.log());
+    serverInfo_ = std::make_unique<data::ServerInfo>(site, hostAddress());
+    store_->LoadServerInfo(*serverInfo_);
+    instanceLock_ = InstanceLock::tryAcquire(kInstanceLockName);
+    if (!instanceLock_) {
+        return 0;  // another server runs on this machine: end without a word
+    }
+    if (!ComponentRegistration::run(settings_, *ui_, log_.log())) {
+        return fail({});
+    }
+    return std::nullopt;
+}
 
+std::optional<int> ServerApp::startServing() {
+    data::ServerInfoValues info = serverInfo_->values();
     ServerConfig config;
     config.userCount =
         options_.userCountGiven || info.UserCount <= 0 ? options_.userCount : info.UserCount;
     config.serverName =
         options_.serverNameGiven || info.ServerName.empty() ? options_.serverName : info.ServerName;
-    config.net = NetSettings::load(Settings("OrvaneServer"));
-    *logName_ = config.serverName;
-    if (!log_->open()) {
-        fail("Log파일생성에 실패하였습니다.");
-        return 1;
+    config.net = NetSettings::load(settings_);
+    log_.setServerName(config.serverName);
+    if (!log_.open()) {
+        return fail(texts::kLogFileFailed);
     }
-    std::uint16_t port = options_.portGiven || info.Port <= 0 || info.Port > 65535
-                             ? options_.port
-                             : static_cast<std::uint16_t>(info.Port);
-    auto logLine = [log = log_.get()](std::string_view line) { log->write(line); };
-    MessengerServer server(config, handlers_, logLine);
+    int stored = options_.portGiven ? 0 : storedPort(*store_);
+    std::uint16_t port =
+        stored > 0 && stored <= 65535 ? static_cast<std::uint16_t>(stored) : options_.port;
+    server_ = std::make_unique<MessengerServer>(
+        config, handlers_, [log = &log_.log()](std::string_view line) { log->write(line); });
 
-    SpoolSmsSender sms;
-    sms.initialise(config.serverName, 2, dataFolder());
-    data::OrgChart chart;
-    HandlerServices services{
-        .server = server,
-        .store = store,
-        .chart = chart,
-        .serverInfo = serverInfo,
-        .sms = sms,
+    if (!sms_.initialise(config.serverName, 2, dataFolder())) {
+        ui_->message(std::string(texts::kComponentError) + "\n80004005\n" +
+                     std::string(texts::kMissing) + "\nSpoolSmsSender\n" +
+                     std::string(texts::kMissing));
+        return fail({});
+    }
+    services_ = std::unique_ptr<HandlerServices>(new HandlerServices{
+        .server = *server_,
+        .store = *store_,
+        .chart = chart_,
+        .serverInfo = *serverInfo_,
+        .sms = sms_,
         .siteId = options_.siteId,
         .serverId = options_.serverId,
         .dataFolder = dataFolder(),
-        .endProgram = [](std::string_view) { ::kill(::getpid(), SIGTERM); },
+        .endProgram = [this](std::string_view) { stop_.request(1); },
         .onlineUsers = {},
-    };
-    registerHandlers(handlers_, services);
+    });
+    registerHandlers(handlers_, *services_);
 
-    switch (server.start(port)) {
+    switch (server_->start(port)) {
         case MessengerServer::StartResult::NoWorkThreads:
-            fail("서버초기화에 실패하여 프로그램을 종료합니다.");
-            return 1;
+            return fail(texts::kServerInitFailed);
         case MessengerServer::StartResult::ListenFailed:
-            fail(listenFailureText(server.listenError()));
-            return 1;
+            return fail(listenFailureText(server_->listenError()));
         case MessengerServer::StartResult::Started:
             break;
     }
-    notify(config.serverName + "서버가 포트 " + std::to_string(server.port()) +
-           "번으로 대기합니다.");
-    chart.SetVersion(info.GroupVersion);
-    if (!store.LoadChart(chart, config.serverName)) {
-        fail(options_.siteId + "_" + options_.serverId + " Server의 조직도 로딩실패");
-        server.stop();
-        return 1;
+    ui_->notify(config.serverName + "서버가 포트 " + std::to_string(server_->port()) +
+                "번으로 대기합니다.");
+    chart_.SetVersion(info.GroupVersion);
+    if (!store_->LoadChart(chart_, config.serverName)) {
+        return fail(options_.siteId + "_" + options_.serverId + " Server의 조직도 로딩실패");
     }
-    std::cout << options_.windowTitle() << " running; log: " << log_->currentPath().string()
-              << std::endl;
+    return std::nullopt;
+}
 
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
-    server.stop();
-    log_->flush();
-    return 0;
+std::optional<int> ServerApp::openWindow() {
+    chartActions_ = std::make_unique<ChartActions>(*services_);
+    shell_ = std::make_unique<ShellThread>();
+    exit_ = std::make_unique<ExitCommand>(*ui_, *shell_, manager_, [this] { stop_.request(0); });
+    window_ =
+        WindowMessages::open(options_.windowTitle(), *shell_, {*server_, *chartActions_, *exit_});
+    if (!window_) {
+        return fail("The window " + options_.windowTitle() + " cannot be opened in " +
+                    runtimeFolder().string());
+    }
+    // The manager looks for the server's window, so it is shown only once the window is open.
+    FirstRun::run(adminMail_, *ui_, manager_);
+    return std::nullopt;
+}
+
+int ServerApp::fail(std::string_view text) {
+    if (!text.empty()) {
+        ui_->message(text);
+    }
+    log_.log().flush();
+    return 1;
+}
+
+void ServerApp::shutDown() {
+    // The window closes first, so no message starts work while the rest goes; then the shell
+    // thread, whose jobs use the engine; then the engine, whose handlers use the store.
+    window_.reset();
+    if (shell_) {
+        shell_->stop();
+    }
+    if (server_) {
+        server_->stop();
+    }
+    log_.log().flush();
 }
 
 }  // namespace orvane::server

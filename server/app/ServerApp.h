@@ -1,58 +1,88 @@
 #pragma once
-// Start-up and run of the headless messenger server: reads the command line and settings,
-// opens the day's log, starts the network side and serves until SIGTERM or SIGINT.
+// The messenger server program: start-up, serving, and the orderly shutdown.
 //
-// Lives on the main thread. run() blocks SIGTERM/SIGINT before any thread starts, so the
-// signals are taken by sigwait on this thread only.
+// Start-up, on the main thread: the database layout check (hand-over to Dbmend), the
+// administrator mail account, the server information, the one-server-per-machine lock, the
+// component registration, the day's log, the engine sized from UserCount and its listener, the
+// organisation chart, the window on the local bus, the first-run rule. Then the main thread
+// waits for the end: SIGTERM or SIGINT, the exit command, or a fault the server cannot serve on
+// (a failed chart reload).
+//
+// Threads while serving: the engine's I/O, work and send threads; the store thread (every
+// database operation); the log's flusher; the local-bus thread, which hands each window message
+// to the shell thread, where it is handled. The shell's user-facing side (ShellUi) never blocks
+// any of them.
 
-#include <cstdint>
 #include <memory>
 #include <optional>
-#include <string>
-#include <vector>
 
-#include "common/DailyLog.h"
+#include "ManagerLink.h"
+#include "ServerLog.h"
+#include "ServerOptions.h"
+#include "StopSignal.h"
+#include "common/Settings.h"
+#include "server/data/AdminMailAccount.h"
+#include "server/data/OrgChart.h"
 #include "server/net/HandlerTable.h"
-#include "server/net/MessengerServer.h"
+#include "server/sms/SpoolSmsSender.h"
+
+namespace orvane {
+class InstanceLock;
+}
+namespace orvane::data {
+class DataStore;
+class ServerInfo;
+}  // namespace orvane::data
 
 namespace orvane::server {
 
-struct ServerOptions {
-    std::string siteId = "ambrel";
-    std::string serverId = "veltrasoft";
-    bool headless = false;
-    std::uint16_t port = 9201;
-    int userCount = 50;
-    std::string serverName;  // empty: the server ID
-    // Given on the command line: these win over the server information row.
-    bool portGiven = false;
-    bool userCountGiven = false;
-    bool serverNameGiven = false;
-
-    // Parses [SITE|SERVER] [--headless] [--port N] [--user-count N] [--server-name NAME].
-    // Nothing, with a message in error, on a bad argument.
-    static std::optional<ServerOptions> parse(const std::vector<std::string>& args,
-                                              std::string& error);
-    // "%s_OrvaneServer(%s)" with SiteID and ServerID.
-    std::string windowTitle() const;
-};
+class ChartActions;
+class ExitCommand;
+class MessengerServer;
+class ShellThread;
+class ShellUi;
+class WindowMessages;
+struct HandlerServices;
 
 class ServerApp {
   public:
-    explicit ServerApp(ServerOptions options) : options_(std::move(options)) {}
-    // The process exit code.
+    explicit ServerApp(ServerOptions options);
+    ~ServerApp();
+    ServerApp(const ServerApp&) = delete;
+    ServerApp& operator=(const ServerApp&) = delete;
+
+    // Runs the program on the calling (main) thread; the process exit code. Construct the app
+    // before starting any other thread.
     int run();
 
   private:
-    void createLog();
-    void notify(const std::string& text);  // the notification popup, headless: log and stdout
-    void fail(const std::string& text);    // a message box before the program ends
-    std::string listenFailureText(const std::error_code& ec) const;
+    // Each phase returns the exit code when the program ends there.
+    std::optional<int> checkBeforeServing();
+    std::optional<int> startServing();
+    std::optional<int> openWindow();
+    // The message box before the program ends, with the log written out.
+    int fail(std::string_view text);
+    void shutDown();
 
-    ServerOptions options_;
-    std::shared_ptr<std::string> logName_;  // the server name in the log file's name
-    std::unique_ptr<DailyLog> log_;
+    const ServerOptions options_;
+    StopSignal stop_;  // first: blocks the stop signals before any thread starts
+    ServerLog log_;
+    Settings settings_;
+    std::unique_ptr<ShellUi> ui_;
+    ManagerLink manager_;
+    data::AdminMailAccount adminMail_;
+    std::unique_ptr<data::DataStore> store_;
+    std::unique_ptr<data::ServerInfo> serverInfo_;
+    std::unique_ptr<InstanceLock> instanceLock_;
     HandlerTable handlers_;
+    SpoolSmsSender sms_;
+    data::OrgChart chart_;
+    std::unique_ptr<MessengerServer> server_;
+    std::unique_ptr<HandlerServices> services_;
+    std::unique_ptr<ChartActions> chartActions_;
+    std::unique_ptr<ShellThread> shell_;
+    std::unique_ptr<ExitCommand> exit_;
+    std::unique_ptr<WindowMessages> window_;
 };
 
 }  // namespace orvane::server

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -39,6 +40,7 @@ class ServerProcess {
     std::filesystem::path configFile() const { return home() / "VeltraSoft" / "OrvaneServer.ini"; }
 
     bool start(const std::vector<std::string>& args) {
+        markLayoutCurrent();
         std::vector<std::string> env;
         for (char** e = environ; *e != nullptr; ++e) {
             std::string v = *e;
@@ -100,6 +102,17 @@ class ServerProcess {
     }
 
   private:
+    // A server whose settings do not name the current database layout hands over to Dbmend:
+    // unless the test has set a version, the layout is current.
+    void markLayoutCurrent() const {
+        std::string text = readFile(configFile());
+        if (text.rfind("Version=", 0) == 0 || text.find("\nVersion=") != std::string::npos) {
+            return;
+        }
+        std::filesystem::create_directories(configFile().parent_path());
+        std::ofstream(configFile(), std::ios::app) << "\n[DeskTop]\nVersion=B601\n";
+    }
+
     TempFolder home_;
     pid_t pid_ = -1;
 };

@@ -1,0 +1,21 @@
+#pragma once
+// The first-run rule: once the administrator mail account has been saved (bFirst is 1) every
+// start shows the organisation-chart manager; before that the operator is asked for the
+// account instead, and the manager is shown only after it has been saved for the first time.
+// Called once at start; the borrowed objects must outlive the program's run.
+
+namespace orvane::data {
+class AdminMailAccount;
+}
+
+namespace orvane::server {
+
+class ManagerLink;
+class ShellUi;
+
+class FirstRun {
+  public:
+    static void run(const data::AdminMailAccount& account, ShellUi& ui, ManagerLink& manager);
+};
+
+}  // namespace orvane::server

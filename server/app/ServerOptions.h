@@ -1,0 +1,36 @@
+#pragma once
+// The messenger server's command line:
+//
+//   OrvaneServer [SITE|SERVER] [--headless] [--port N] [--user-count N] [--server-name NAME]
+//
+// The identity (default ambrel|veltrasoft) names the window, its shared memory and the log
+// file. A value type.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orvane::server {
+
+struct ServerOptions {
+    std::string siteId = "ambrel";
+    std::string serverId = "veltrasoft";
+    bool headless = false;
+    std::uint16_t port = 9201;
+    int userCount = 50;
+    std::string serverName;  // empty: the server ID
+    // Given on the command line: these win over the server information row.
+    bool portGiven = false;
+    bool userCountGiven = false;
+    bool serverNameGiven = false;
+
+    // Nothing, with a message in error, on a bad argument.
+    static std::optional<ServerOptions> parse(const std::vector<std::string>& args,
+                                              std::string& error);
+    // "%s_OrvaneServer(%s)" with SiteID and ServerID: the window title, which also names the
+    // shared memory of alarm texts.
+    std::string windowTitle() const;
+};
+
+}  // namespace orvane::server

@@ -1,0 +1,30 @@
+#pragma once
+// The texts the shell shows the operator (message boxes, confirmations, notices), exactly as
+// the suite's other programs and its administrators know them.
+
+#include <string_view>
+
+namespace orvane::server::texts {
+
+inline constexpr std::string_view kDbmendStartFailed =
+    "Dbturn.exe 를 자동실행하는데 실패했습니다. \n\n 윈도우즈 탐색기에서 Dbturn.exe 를 실행해 "
+    "주십시요.";
+inline constexpr std::string_view kMailComponentFailed =
+    "메일 컴포넌트 dll 등록을 실패하였습니다.\n관리자에게 문의 바랍니다.";
+inline constexpr std::string_view kSmsComponentFailed =
+    "모바일 컴포넌트 dll 등록을 실패하였습니다.\n관리자에게 문의 바랍니다.";
+inline constexpr std::string_view kLogFileFailed = "Log파일생성에 실패하였습니다.";
+inline constexpr std::string_view kServerInitFailed =
+    "서버초기화에 실패하여 프로그램을 종료합니다.";
+inline constexpr std::string_view kAddressInUse =
+    "An attempt has been made to listen on an address in use.";
+inline constexpr std::string_view kSocketError = "소켓에러";
+inline constexpr std::string_view kManagerStartFailed =
+    "사원 관리를 로드할수 없습니다.\n 관리자에게 문의 바랍니다.";
+inline constexpr std::string_view kManagerCaption = "Orvane Manager";
+inline constexpr std::string_view kExitQuestion = "Quill Messenger 서버 프로그램을 종료합니다.";
+inline constexpr std::string_view kNoticeCaption = "알림";
+inline constexpr std::string_view kComponentError = "에러가 발생했습니다!";
+inline constexpr std::string_view kMissing = "없음";
+
+}  // namespace orvane::server::texts

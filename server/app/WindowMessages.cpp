@@ -1,0 +1,58 @@
+#include "WindowMessages.h"
+
+#include "ExitCommand.h"
+#include "ShellThread.h"
+#include "common/platform/LocalBus.h"
+#include "common/platform/SharedText.h"
+#include "server/handlers/ChartActions.h"
+#include "server/net/MessengerServer.h"
+#include "server/protocol/CommandTable.h"
+
+namespace orvane::server {
+
+std::unique_ptr<WindowMessages> WindowMessages::open(const std::string& title, ShellThread& shell,
+                                                     Targets targets) {
+    std::unique_ptr<WindowMessages> window(new WindowMessages(title, shell, targets));
+    WindowMessages* self = window.get();
+    window->endpoint_ = LocalBusEndpoint::open(title, [self](const std::string& message) {
+        self->shell_.run([self, message] { self->handle(message); });
+    });
+    if (!window->endpoint_) {
+        return nullptr;
+    }
+    return window;
+}
+
+WindowMessages::WindowMessages(std::string title, ShellThread& shell, Targets targets)
+    : title_(std::move(title)), shell_(shell), targets_(targets) {}
+
+WindowMessages::~WindowMessages() {
+    endpoint_.reset();
+}
+
+void WindowMessages::handle(const std::string& message) {
+    if (message == kAspServerExit) {
+        targets_.exit.request();
+    } else if (message == kAspServerAllMsg) {
+        targets_.server.inject(protocol::MASTER_ALLMSG, std::nullopt);
+    } else if (message == kAspServerStartLoading) {
+        targets_.chart.startLoading();
+    } else if (message == kAspServerUpdateGroupMap) {
+        targets_.chart.updateGroupMap();
+    } else if (message == kAspServerDbWriteFail) {
+        targets_.chart.cancelUpdate();
+    } else if (message == kUmServerInfoChanged) {
+        targets_.chart.serverInfoChanged();
+    } else if (message == kAspServerAlarmMessage) {
+        takeAlarm();
+    }
+}
+
+void WindowMessages::takeAlarm() {
+    // The sender writes the text in the wire code page; without it nothing happens.
+    if (std::optional<std::string> text = SharedText::take(title_)) {
+        targets_.server.inject(protocol::ALARM_MESSAGE, std::move(*text));
+    }
+}
+
+}  // namespace orvane::server
