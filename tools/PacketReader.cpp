@@ -16,6 +16,15 @@ void PacketReader::compact() {
     start_ = 0;
 }
 
+void PacketReader::trim() {
+    constexpr std::size_t kKeep = 64 * 1024;
+    if (start_ == used_ && buffer_.size() > kKeep) {
+        buffer_ = std::string();
+        start_ = 0;
+        used_ = 0;
+    }
+}
+
 char* PacketReader::reserve(std::size_t n) {
     if (start_ > 0 && (start_ == used_ || buffer_.size() - used_ < n)) {
         compact();

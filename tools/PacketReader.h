@@ -45,6 +45,9 @@ class PacketReader {
     // The same, with the body copied and parsed by kind.
     std::optional<ReceivedPacket> next();
 
+    // Gives a large buffer back once everything in it has been taken.
+    void trim();
+
     bool bad() const { return bad_; }
     // Bytes held that do not yet form a whole packet (or not yet taken).
     std::size_t pending() const { return used_ - start_; }

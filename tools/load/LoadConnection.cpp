@@ -44,12 +44,15 @@ bool LoadConnection::start(std::uint16_t port) {
 }
 
 bool LoadConnection::readAvailable() {
+    // One scratch buffer for every connection of the thread: a connection's own buffer then
+    // grows only to what it holds, which matters with ten thousand of them.
     constexpr std::size_t kChunk = 256 * 1024;
+    static thread_local std::string scratch(kChunk, '\0');
     // A bounded number of reads per call, so one busy connection cannot starve the others.
     for (int i = 0; i < 16; ++i) {
-        ssize_t n = ::recv(fd_, in_.reserve(kChunk), kChunk, 0);
+        ssize_t n = ::recv(fd_, scratch.data(), kChunk, 0);
         if (n > 0) {
-            in_.commit(static_cast<std::size_t>(n));
+            in_.append(std::string_view(scratch.data(), static_cast<std::size_t>(n)));
             if (static_cast<std::size_t>(n) < kChunk) {
                 return true;
             }

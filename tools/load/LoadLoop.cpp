@@ -106,6 +106,7 @@ void LoadLoop::handle(LoadConnection& c, std::uint32_t events) {
             onFrame_(c, *f);
         }
     }
+    c.reader().trim();
     if (!alive || c.reader().bad()) {
         drop(c);
     }
