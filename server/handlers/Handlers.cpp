@@ -1,6 +1,7 @@
 #include "Handlers.h"
 
 #include "AdminHandlers.h"
+#include "AlarmHandlers.h"
 #include "HandlerServices.h"
 #include "LoginHandlers.h"
 #include "MemoHandlers.h"
@@ -20,6 +21,7 @@ void registerHandlers(HandlerTable& table, HandlerServices& services) {
     NoticeHandlers::registerWith(table, services);
     WatchListHandlers::registerWith(table, services);
     AdminHandlers::registerWith(table, services);
+    AlarmHandlers::registerWith(table, services);
 }
 
 }  // namespace orvane::server

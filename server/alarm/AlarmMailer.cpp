@@ -1,0 +1,69 @@
+#include "AlarmMailer.h"
+
+#include "common/ComponentFactory.h"
+#include "mail/IMail.h"
+
+namespace orvane::alarm {
+
+AlarmMailer::AlarmMailer() : thread_([this](std::stop_token stop) { run(stop); }) {}
+
+AlarmMailer::~AlarmMailer() {
+    thread_.request_stop();
+    thread_.join();
+    std::lock_guard lock(mutex_);
+    for (Job& job : queue_) {
+        job.result.set_value({false, "the server is stopping"});
+    }
+}
+
+MailResult AlarmMailer::send(AlarmLetter letter) {
+    std::future<MailResult> result;
+    {
+        std::lock_guard lock(mutex_);
+        Job& job = queue_.emplace_back(Job{std::move(letter), {}});
+        result = job.result.get_future();
+    }
+    wake_.notify_one();
+    return result.get();
+}
+
+void AlarmMailer::run(std::stop_token stop) {
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            if (!wake_.wait(lock, stop, [&] { return !queue_.empty(); })) {
+                return;
+            }
+            job = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        try {
+            job.result.set_value(deliver(job.letter));
+        } catch (const std::exception& e) {
+            job.result.set_value({false, e.what()});
+        }
+    }
+}
+
+MailResult AlarmMailer::deliver(const AlarmLetter& letter) {
+    Component component =
+        createComponent(ketmail::kVersionIndependentProgId, ketmail::kInterfaceId);
+    if (!component) {
+        return {false, std::string(ketmail::kVersionIndependentProgId) + ": " + component.error()};
+    }
+    ketmail::IMail& mail = *component.as<ketmail::IMail>();
+    mail.Subject(letter.subject);
+    mail.From(letter.senderName, letter.senderAddress);
+    mail.To(letter.recipientName, letter.recipientAddress);
+    mail.Body(letter.html);
+    if (!letter.attachment.empty()) {
+        mail.Attach(letter.attachment.string());
+    }
+    if (mail.Send(letter.relayServer, letter.relayAccount, letter.relayPassword) == ketmail::S_OK) {
+        return {true, {}};
+    }
+    return {false, mail.LastFailure()};
+}
+
+}  // namespace orvane::alarm

@@ -1,0 +1,36 @@
+#include "AlarmSms.h"
+
+#include "common/CodePage.h"
+
+namespace orvane::alarm {
+
+std::string AlarmSms::text(const AlarmPair& pair) {
+    static const std::string head = CodePage::toWire("[퀼]일정알림(");
+    std::string_view time = pair.when;
+    std::string out = head;
+    out.append(time.substr(0, 2)).append(":");
+    out.append(time.size() <= 2 ? time : time.substr(time.size() - 2));
+    out.append(")-").append(pair.title);
+    return out;
+}
+
+std::vector<server::SmsRecord> AlarmSms::records(const SmsCommand& command, std::string_view time) {
+    std::string number = dialable(command.hpBp);
+    std::vector<server::SmsRecord> out;
+    for (const AlarmPair& p : command.pairs) {
+        out.push_back(server::SmsRecord::make(command.userName, number, number, text(p), time));
+    }
+    return out;
+}
+
+std::string AlarmSms::dialable(std::string_view number) {
+    std::string out;
+    for (char c : number) {
+        if (c != '-' && c != ' ') {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace orvane::alarm
