@@ -8,9 +8,12 @@
 #include "E2eServer.h"
 #include "ProgramRun.h"
 #include "TestClient.h"
+#include "server/protocol/Messages.h"
+#include "tools/ChartText.h"
 #include "tools/ClientSession.h"
 #include "tools/ClientTexts.h"
 #include "tools/Codes.h"
+#include "tools/PacketReader.h"
 
 namespace orvane::test {
 namespace {
@@ -200,6 +203,56 @@ TEST_F(Tools, LoadGeneratorRunsEachScenarioToTheEnd) {
             runProgram("orvane-load", args, server_->home(), std::chrono::seconds(90));
         EXPECT_EQ(run.exitCode, 0) << run.output;
     }
+}
+
+// The socket-free parts the load generator relies on.
+TEST(ToolsParsing, ReaderCutsAStreamAtAnyPointAndRefusesAnImpossibleLength) {
+    auto text = protocol::textMessage(code::MEMO_COMMAND, "|a|b|", "");
+    std::string stream =
+        protocol::pack(text.header, &text.body, "") +
+        protocol::pack(protocol::justCommandHeader(code::ENDSERVICE, ""), nullptr, "");
+    for (std::size_t cut = 0; cut <= stream.size(); cut += 7) {
+        tools::PacketReader reader;
+        reader.append(std::string_view(stream).substr(0, cut));
+        std::vector<int> got;
+        while (auto f = reader.nextFrame()) {
+            got.push_back(f->header.command);
+        }
+        reader.append(std::string_view(stream).substr(cut));
+        while (auto f = reader.nextFrame()) {
+            got.push_back(f->header.command);
+            if (f->header.command == code::MEMO_COMMAND) {
+                EXPECT_EQ(tools::PacketReader::textOf(*f), "|a|b|");
+            }
+        }
+        EXPECT_EQ(got, (std::vector<int>{code::MEMO_COMMAND, code::ENDSERVICE})) << cut;
+    }
+    protocol::BASE huge = protocol::justCommandHeader(code::ADD_TEAM, "");
+    huge.kind = 22;
+    huge.setLength(9999999999);  // the widest the field holds, far above any body
+    char bytes[protocol::kBaseSize];
+    huge.toBytes(bytes);
+    tools::PacketReader reader;
+    reader.append(std::string_view(bytes, sizeof bytes));
+    EXPECT_FALSE(reader.nextFrame());
+    EXPECT_TRUE(reader.bad());
+}
+
+TEST(ToolsParsing, DepartmentIsFoundPastOnlineAndNestedEntries) {
+    const std::string presence =
+        "1|00|2|boss|1|10.0.0.1|0||0||b@x|010|1|0001|2|kim|0|k@x||3|"
+        "1|0002|1|000201|2|lee|1|10.0.0.2|1|회의|1|proxy|l@x||2|park|0|||3|3|3|";
+    EXPECT_EQ(tools::ChartText::findInPresence(presence, "park")->groupID, "000201");
+    EXPECT_EQ(tools::ChartText::findInPresence(presence, "kim")->groupID, "0001");
+    EXPECT_FALSE(tools::ChartText::findInPresence(presence, "choi"));
+    const std::string chart =
+        "|7|1|00|본사|2|boss|대표|1.2.3.4|1|1|0||0||b@x|010|1|0001|총무|2|kim|김민준||0|0|0||0||||"
+        "3|3|";
+    auto kim = tools::ChartText::findInChart(chart, "kim");
+    ASSERT_TRUE(kim);
+    EXPECT_EQ(kim->groupID, "0001");
+    EXPECT_EQ(kim->userName, "김민준");
+    EXPECT_EQ(tools::ChartText::version(chart), "7");
 }
 
 }  // namespace
