@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -107,4 +110,35 @@ TEST_F(PlatformTest, StartProgramRunsDetachedInItsFolder) {
     std::getline(in, line);
     EXPECT_EQ(std::filesystem::path(line), work.path());
     EXPECT_FALSE(orvane::startProgram(work.path() / "missing", {}));
+}
+
+// The server blocks SIGTERM and ignores SIGPIPE for itself; a program it starts must still be
+// stoppable and see a broken pipe as usual.
+TEST_F(PlatformTest, StartedProgramGetsNoBlockedOrIgnoredSignalsOfTheStarter) {
+    orvane::test::TempFolder work;
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    sigset_t old;
+    pthread_sigmask(SIG_BLOCK, &term, &old);
+    auto oldPipe = std::signal(SIGPIPE, SIG_IGN);
+    bool started = orvane::startProgram(
+        "/bin/sh", {"-c", "grep -E '^Sig(Blk|Ign)' /proc/self/status > part && mv part out.txt"},
+        work.path());
+    std::signal(SIGPIPE, oldPipe);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    ASSERT_TRUE(started);
+    std::filesystem::path out = work.path() / "out.txt";
+    for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    std::ifstream in(out);
+    std::string blocked;
+    std::string ignored;
+    std::getline(in, blocked);
+    std::getline(in, ignored);
+    EXPECT_EQ(blocked, "SigBlk:\t0000000000000000");
+    // SIGPIPE is signal 13: bit 0x1000.
+    ASSERT_EQ(ignored.rfind("SigIgn:\t", 0), 0u);
+    EXPECT_EQ(std::stoull(ignored.substr(8), nullptr, 16) & 0x1000, 0u);
 }
