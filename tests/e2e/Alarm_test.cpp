@@ -23,7 +23,6 @@
 #include "ChildProcess.h"
 #include "E2eServer.h"
 #include "TestClient.h"
-#include "common/ComponentFactory.h"
 
 namespace orvane::test {
 namespace {
@@ -84,10 +83,7 @@ class AlarmTest : public ::testing::Test {
         server_->setSetting("AlarmMail", "SenderAddress", kSenderAddress);
         server_->setSetting("AlarmMail", "ImageBaseURL", std::string(kImageBase) + "/");
         server_->setSetting("AlarmMail", "Attachment", attachment_.string());
-        {
-            ScopedEnv config("XDG_CONFIG_HOME", server_->home().string());
-            registered_ = registerComponentLibrary(fs::path(ORVANE_BIN_DIR) / "libKetmail.so");
-        }
+        // The server registers the mail component beside it at its first start.
         started_ = !mailbox_->address().empty() && server_->start();
         if (started_) {
             planner_ = new TestClient(server_->port());
@@ -105,10 +101,7 @@ class AlarmTest : public ::testing::Test {
         server_ = nullptr;
         mailbox_ = nullptr;
     }
-    void SetUp() override {
-        ASSERT_EQ(registered_, "");
-        ASSERT_TRUE(started_) << mailbox_->address();
-    }
+    void SetUp() override { ASSERT_TRUE(started_) << mailbox_->address(); }
 
     // Sends the request as a messenger client does and returns the server's line on how it
     // was split, once the split is done.
@@ -173,7 +166,6 @@ class AlarmTest : public ::testing::Test {
     static inline E2eServer* server_ = nullptr;
     static inline TestClient* planner_ = nullptr;
     static inline fs::path attachment_;
-    static inline std::string registered_;
     static inline bool started_ = false;
 };
 
