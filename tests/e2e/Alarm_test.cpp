@@ -92,8 +92,9 @@ class AlarmTest : public ::testing::Test {
     }
     static void TearDownTestSuite() {
         delete planner_;
-        if (server_) {
-            server_->stop();
+        if (server_ && started_) {
+            // A clean exit: the mail thread and everything else shut down in order.
+            EXPECT_EQ(server_->stop(), 0);
         }
         delete server_;
         delete mailbox_;
