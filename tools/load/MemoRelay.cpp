@@ -37,6 +37,16 @@ void MemoRelay::topUp(int user) {
     loop_.send(c, burst);
 }
 
+void MemoRelay::topUpWaiting() {
+    for (int user : waiting_) {
+        isWaiting_[static_cast<std::size_t>(user)] = 0;
+        if (sending_) {
+            topUp(user);
+        }
+    }
+    waiting_.clear();
+}
+
 int MemoRelay::run() {
     const int count = userCount(2 * options_.pairs) / 2 * 2;
     std::printf("memo relay: %d pairs, window %d, %d s\n", count / 2, options_.window,
@@ -55,6 +65,7 @@ int MemoRelay::run() {
         packets_.push_back(LoadLoop::textPacket(code::MEMO_COMMAND, ClientTexts::memo(m)));
         conns_.push_back(crowd_.connection(i));
     }
+    isWaiting_.assign(static_cast<std::size_t>(count), 0);
     std::uint64_t delivered = 0;
     std::uint64_t other = 0;
     Clock::time_point lastDelivery{};
@@ -66,8 +77,10 @@ int MemoRelay::run() {
         ++c.received;
         ++delivered;
         lastDelivery = Clock::now();
-        if (sending_) {
-            topUp(partner(c.user()));
+        int sender = partner(c.user());
+        if (sending_ && !isWaiting_[static_cast<std::size_t>(sender)]) {
+            isWaiting_[static_cast<std::size_t>(sender)] = 1;
+            waiting_.push_back(sender);
         }
     });
 
@@ -79,7 +92,12 @@ int MemoRelay::run() {
         topUp(i);
     }
     auto stopAt = t0 + std::chrono::seconds(options_.seconds);
-    loop_.runUntil([&] { return Clock::now() >= stopAt; }, stopAt + std::chrono::seconds(1));
+    loop_.runUntil(
+        [&] {
+            topUpWaiting();
+            return Clock::now() >= stopAt;
+        },
+        stopAt + std::chrono::seconds(1));
     sending_ = false;
     std::uint64_t sent = 0;
     for (LoadConnection* c : conns_) {

@@ -17,9 +17,14 @@ class MemoRelay : public Scenario {
 
   private:
     void topUp(int user);
+    // Tops up the senders whose memos were delivered since the last call: one write per
+    // sender and round of events, however many memos it may send.
+    void topUpWaiting();
 
     std::vector<std::string> packets_;  // user i's memo to its partner, packed
     std::vector<LoadConnection*> conns_;
+    std::vector<int> waiting_;  // senders with room in their window
+    std::vector<char> isWaiting_;
     bool sending_ = false;
 };
 
