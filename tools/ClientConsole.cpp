@@ -199,6 +199,7 @@ void ClientConsole::receiveAll() {
                   ", department " + (session_.groupID().empty() ? "?" : session_.groupID()) + ")");
         } else {
             print("login refused: " + std::to_string(flow->refusal()));
+            loginRefused_ = true;
         }
     }
 }
@@ -256,7 +257,7 @@ bool ClientConsole::run(bool readInput, Millis linger, bool stay, const std::ato
     if (client_.closed()) {
         print("server closed the connection");
     }
-    return ok;
+    return ok && !loginRefused_;
 }
 
 }  // namespace orvane::tools

@@ -35,7 +35,7 @@ class ClientConsole {
 
     // Runs the queued commands, then those read from standard input when readInput is set,
     // then prints what arrives for linger (forever when stay is set). False when a command
-    // was malformed or could not be sent.
+    // was malformed or could not be sent, or a login was refused.
     bool run(bool readInput, Millis linger, bool stay, const std::atomic<bool>& stop);
 
   private:
@@ -57,6 +57,7 @@ class ClientConsole {
     std::string inputBuffer_;
     Clock::time_point pauseUntil_{};
     Clock::time_point loginDeadline_{};
+    bool loginRefused_ = false;
 };
 
 }  // namespace orvane::tools

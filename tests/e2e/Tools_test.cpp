@@ -8,11 +8,11 @@
 #include "E2eServer.h"
 #include "ProgramRun.h"
 #include "TestClient.h"
+#include "server/protocol/CommandTable.h"
 #include "server/protocol/Messages.h"
 #include "tools/ChartText.h"
 #include "tools/ClientSession.h"
 #include "tools/ClientTexts.h"
-#include "tools/Codes.h"
 #include "tools/PacketReader.h"
 
 namespace orvane::test {
@@ -21,7 +21,6 @@ namespace {
 using tools::ClientSession;
 using tools::LoginFields;
 using tools::MessengerClient;
-namespace code = tools::code;
 
 std::vector<std::string> fieldsOf(const std::string& text) {
     std::vector<std::string> out;
@@ -73,8 +72,10 @@ TEST_F(Tools, SessionLogsInWhicheverChartSignalTheServerGives) {
         std::vector<int> start;
     };
     const Case cases[] = {
-        {"7", false, {code::STARTSERVICE, 26, code::START_LOAD_GROUP, code::ONLINE_USERINFO_SMALL}},
-        {"", true, {code::STARTSERVICE, 26, code::ADD_TEAM}},
+        {"7",
+         false,
+         {protocol::STARTSERVICE, 26, protocol::START_LOAD_GROUP, protocol::ONLINE_USERINFO_SMALL}},
+        {"", true, {protocol::STARTSERVICE, 26, protocol::ADD_TEAM}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("chart version \"" + c.version + "\"");
@@ -87,7 +88,7 @@ TEST_F(Tools, SessionLogsInWhicheverChartSignalTheServerGives) {
         ASSERT_GE(got.size(), c.start.size());
         EXPECT_EQ(std::vector<int>(got.begin(), got.begin() + static_cast<long>(c.start.size())),
                   c.start);
-        EXPECT_EQ(got.back(), code::ENDSERVICE);
+        EXPECT_EQ(got.back(), protocol::ENDSERVICE);
         EXPECT_EQ(kim->session->login()->chartSent(), c.chartSent);
         EXPECT_EQ(kim->session->groupID(), "0001");
         if (c.chartSent) {
@@ -121,7 +122,7 @@ TEST_F(Tools, MemoStateAndNoticeBetweenTwoSessions) {
     ASSERT_TRUE(kim->session->memo("lee", "회의는 3시 | 본관"));
     auto memo = lee->client.receive(std::chrono::seconds(10));
     // Skip kim's CHANGE_ONSTATE if lee saw it only now.
-    while (memo && memo->header.command != code::MEMO_COMMAND) {
+    while (memo && memo->header.command != protocol::MEMO_COMMAND) {
         memo = lee->client.receive(std::chrono::seconds(10));
     }
     ASSERT_TRUE(memo);
@@ -137,7 +138,7 @@ TEST_F(Tools, MemoStateAndNoticeBetweenTwoSessions) {
     for (int i = 0; i < 10 && !seen; ++i) {
         auto p = kim->client.receive(std::chrono::seconds(10));
         ASSERT_TRUE(p);
-        seen = p->header.command == code::CHANGE_USERSTATE;
+        seen = p->header.command == protocol::CHANGE_USERSTATE;
         if (seen) {
             EXPECT_EQ(p->textUtf8(), "|lee|0002|회의 중|1|");
         }
@@ -147,10 +148,11 @@ TEST_F(Tools, MemoStateAndNoticeBetweenTwoSessions) {
     // lee may post: the write is broadcast with the key the database gave, and fetched by it.
     ASSERT_TRUE(lee->session->writeNotice("공지", "내일 휴무"));
     std::optional<tools::ReceivedPacket> notice;
-    for (int i = 0; i < 10 && !(notice && notice->header.command == code::PUBLIC_MESSAGE); ++i) {
+    for (int i = 0; i < 10 && !(notice && notice->header.command == protocol::PUBLIC_MESSAGE);
+         ++i) {
         notice = kim->client.receive(std::chrono::seconds(10));
     }
-    ASSERT_TRUE(notice && notice->header.command == code::PUBLIC_MESSAGE);
+    ASSERT_TRUE(notice && notice->header.command == protocol::PUBLIC_MESSAGE);
     std::vector<std::string> n = fieldsOf(notice->textUtf8());
     ASSERT_EQ(n.size(), 7u);
     EXPECT_EQ(n[0], "0");
@@ -159,11 +161,11 @@ TEST_F(Tools, MemoStateAndNoticeBetweenTwoSessions) {
     EXPECT_EQ(n[6], "내일 휴무");
     ASSERT_TRUE(kim->session->requestNotice(n[1], "9"));
     std::optional<tools::ReceivedPacket> fetched;
-    for (int i = 0; i < 10 && !(fetched && fetched->header.command == code::REQUEST_PUBLICMSG);
+    for (int i = 0; i < 10 && !(fetched && fetched->header.command == protocol::REQUEST_PUBLICMSG);
          ++i) {
         fetched = kim->client.receive(std::chrono::seconds(10));
     }
-    ASSERT_TRUE(fetched && fetched->header.command == code::REQUEST_PUBLICMSG);
+    ASSERT_TRUE(fetched && fetched->header.command == protocol::REQUEST_PUBLICMSG);
     EXPECT_EQ(fieldsOf(fetched->textUtf8()),
               (std::vector<std::string>{"9", n[1], "공지", "lee", "이서연", n[5], "내일 휴무"}));
 }
@@ -178,15 +180,22 @@ TEST_F(Tools, CommandLineClientLogsInAndSendsAMemo) {
                    server_->home());
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("logged in as park"), std::string::npos) << run.output;
-    auto first = choi.waitFor(code::MEMO_COMMAND);
+    auto first = choi.waitFor(protocol::MEMO_COMMAND);
     ASSERT_TRUE(first);
     EXPECT_EQ(fieldsOf(first->textUtf8()).at(9), "안녕하세요");
-    auto second = choi.waitFor(code::MEMO_COMMAND);
+    auto second = choi.waitFor(protocol::MEMO_COMMAND);
     ASSERT_TRUE(second);
     std::vector<std::string> f = fieldsOf(second->textUtf8());
     EXPECT_EQ(f.at(1), "park");
     EXPECT_EQ(f.at(3), "choi");
     EXPECT_EQ(f.at(9), "점심 약속");
+
+    ProgramResult refused = runProgram(
+        "orvane-client",
+        {"--port", std::to_string(server_->port()), "--wait", "0", "login", "park", "nope"},
+        server_->home());
+    EXPECT_EQ(refused.exitCode, 1) << refused.output;
+    EXPECT_NE(refused.output.find("login refused: 11"), std::string::npos) << refused.output;
 }
 
 TEST_F(Tools, LoadGeneratorRunsEachScenarioToTheEnd) {
@@ -207,10 +216,10 @@ TEST_F(Tools, LoadGeneratorRunsEachScenarioToTheEnd) {
 
 // The socket-free parts the load generator relies on.
 TEST(ToolsParsing, ReaderCutsAStreamAtAnyPointAndRefusesAnImpossibleLength) {
-    auto text = protocol::textMessage(code::MEMO_COMMAND, "|a|b|", "");
+    auto text = protocol::textMessage(protocol::MEMO_COMMAND, "|a|b|", "");
     std::string stream =
         protocol::pack(text.header, &text.body, "") +
-        protocol::pack(protocol::justCommandHeader(code::ENDSERVICE, ""), nullptr, "");
+        protocol::pack(protocol::justCommandHeader(protocol::ENDSERVICE, ""), nullptr, "");
     for (std::size_t cut = 0; cut <= stream.size(); cut += 7) {
         tools::PacketReader reader;
         reader.append(std::string_view(stream).substr(0, cut));
@@ -221,13 +230,13 @@ TEST(ToolsParsing, ReaderCutsAStreamAtAnyPointAndRefusesAnImpossibleLength) {
         reader.append(std::string_view(stream).substr(cut));
         while (auto f = reader.nextFrame()) {
             got.push_back(f->header.command);
-            if (f->header.command == code::MEMO_COMMAND) {
+            if (f->header.command == protocol::MEMO_COMMAND) {
                 EXPECT_EQ(tools::PacketReader::textOf(*f), "|a|b|");
             }
         }
-        EXPECT_EQ(got, (std::vector<int>{code::MEMO_COMMAND, code::ENDSERVICE})) << cut;
+        EXPECT_EQ(got, (std::vector<int>{protocol::MEMO_COMMAND, protocol::ENDSERVICE})) << cut;
     }
-    protocol::BASE huge = protocol::justCommandHeader(code::ADD_TEAM, "");
+    protocol::BASE huge = protocol::justCommandHeader(protocol::ADD_TEAM, "");
     huge.kind = 22;
     huge.setLength(9999999999);  // the widest the field holds, far above any body
     char bytes[protocol::kBaseSize];
