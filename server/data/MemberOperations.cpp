@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "RecordSetWork.h"
 #include "TextFields.h"
 #include "common/Secrets.h"
 #include "common/db/CMemberMDBSet.h"
@@ -36,11 +37,8 @@ std::optional<std::string> storedPassword(const std::string& stored, const std::
 int MemberOperations::ReadMemberInfo(MEMBER_INFO& info) {
     ctx_.log.write(info.UserID + " 사용자 Remote DB 검색시작");
     db::CMemberMDBSet set(&ctx_.db);
-    try {
-        set.setFilter(userFilter(ctx_.site, info.UserID));
-        set.open();
-        if (set.recordCount() == 0) {
-            set.close();
+    return runOnRecordSet(ctx_.log, set, ErrorText::Description, 0, [&] {
+        if (!openMatching(set, userFilter(ctx_.site, info.UserID))) {
             info.UserID.clear();
             return 1;
         }
@@ -49,7 +47,6 @@ int MemberOperations::ReadMemberInfo(MEMBER_INFO& info) {
             ctx_.log.write(info.UserID +
                            ": the stored password cannot be opened with this "
                            "user's secret key");
-            set.close();
             return 0;
         }
         info.UserID = lowerCase(set.UserID);
@@ -76,28 +73,19 @@ int MemberOperations::ReadMemberInfo(MEMBER_INFO& info) {
         info.bWritePublicMsg = set.bWritePublicMsg;
         info.bUseFirewall = set.bUseFirewall;
         info.bOpen = set.bOpen;
-        set.close();
         return 1;
-    } catch (const db::DbError& e) {
-        ctx_.log.write(e.description());
-        set.close();
-        return 0;
-    }
+    });
 }
 
 int MemberOperations::WriteMemberInfo(const MEMBER_INFO& info, std::string_view newUserID) {
     db::CMemberMDBSet set(&ctx_.db);
-    try {
-        set.setFilter(userFilter(ctx_.site, info.UserID));
-        set.open();
-        if (set.recordCount() == 0) {
-            set.close();
+    int written = runOnRecordSet(ctx_.log, set, ErrorText::Description, 0, [&] {
+        if (!openMatching(set, userFilter(ctx_.site, info.UserID))) {
             return 0;
         }
         std::optional<std::string> password = storedPassword(set.Passwd, info.Passwd);
         if (!password) {
             ctx_.log.write(info.UserID + ": the password cannot be sealed; the row is not written");
-            set.close();
             return 0;
         }
         set.edit();
@@ -127,10 +115,9 @@ int MemberOperations::WriteMemberInfo(const MEMBER_INFO& info, std::string_view 
         set.bOpen = info.bOpen != 0;
         set.GroupID = info.GroupID;
         set.update();
-        set.close();
-    } catch (const db::DbError& e) {
-        ctx_.log.write(e.description());
-        set.close();
+        return 1;
+    });
+    if (written == 0) {
         return 0;
     }
     ctx_.log.write(info.UserID + "사용자의 정보를 DB에 셋팅");
@@ -139,23 +126,15 @@ int MemberOperations::WriteMemberInfo(const MEMBER_INFO& info, std::string_view 
 
 int MemberOperations::SetWebLogin(std::string_view userID) {
     db::CMemberMDBSet set(&ctx_.db);
-    try {
-        set.setFilter(userFilter(ctx_.site, userID));
-        set.open();
-        if (set.recordCount() == 0) {
-            set.close();
+    return runOnRecordSet(ctx_.log, set, ErrorText::Description, 0, [&] {
+        if (!openMatching(set, userFilter(ctx_.site, userID))) {
             return 0;
         }
         set.edit();
         set.bWebLogin = true;
         set.update();
-        set.close();
         return 1;
-    } catch (const db::DbError& e) {
-        ctx_.log.write(e.description());
-        set.close();
-        return 0;
-    }
+    });
 }
 
 }  // namespace orvane::data

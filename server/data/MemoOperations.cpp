@@ -1,5 +1,6 @@
 #include "MemoOperations.h"
 
+#include "RecordSetWork.h"
 #include "TextFields.h"
 #include "common/CFieldTokenizer.h"
 #include "common/db/CLeavedMemoMDBSet.h"
@@ -36,19 +37,11 @@ void addMemo(db::CLeavedMemoMDBSet& set, const db::SiteKey& site, const std::str
 
 int MemoOperations::HighestMessageID(std::string_view userID) {
     db::CLeavedMemoMDBSet set(&ctx_.db);
-    try {
-        set.setFilter(userFilter(ctx_.site, userID));
+    return runOnRecordSet(ctx_.log, set, ErrorText::Description, -1, [&] {
         set.setSort("MessageID DESC");
         set.setMaxRows(1);
-        set.open();
-        int highest = set.recordCount() == 0 ? 0 : set.MessageID;
-        set.close();
-        return highest;
-    } catch (const db::DbError& e) {
-        ctx_.log.write(e.description());
-        set.close();
-        return -1;
-    }
+        return openMatching(set, userFilter(ctx_.site, userID)) ? set.MessageID : 0;
+    });
 }
 
 int MemoOperations::StoreLeftMemo(std::string_view request) {
@@ -60,18 +53,12 @@ int MemoOperations::StoreLeftMemo(std::string_view request) {
         return 0;
     }
     db::CLeavedMemoMDBSet set(&ctx_.db);
-    try {
-        set.setFilter(userFilter(ctx_.site, recipient));
+    return runOnRecordSet(ctx_.log, set, ErrorText::Composed, 0, [&] {
         set.setMaxRows(1);
-        set.open();
+        openMatching(set, userFilter(ctx_.site, recipient));
         addMemo(set, ctx_.site, recipient, highest + 1, memo);
-        set.close();
         return 1;
-    } catch (const db::DbError& e) {
-        ctx_.log.write(e.composed());
-        set.close();
-        return 0;
-    }
+    });
 }
 
 int MemoOperations::StoreLeftMemoMulti(std::string_view request) {
@@ -80,7 +67,7 @@ int MemoOperations::StoreLeftMemoMulti(std::string_view request) {
     std::string list = fields.next();
     Memo memo{fields.next(), fields.next(), fields.next(), fields.next()};
     db::CLeavedMemoMDBSet set(&ctx_.db);
-    try {
+    return runOnRecordSet(ctx_.log, set, ErrorText::Description, 0, [&] {
         set.setMaxRows(1);
         set.setSort("MessageID DESC");
         for (const std::string& recipient : listEntries(list, count)) {
@@ -92,26 +79,19 @@ int MemoOperations::StoreLeftMemoMulti(std::string_view request) {
             int highest = set.recordCount() == 0 ? 0 : set.MessageID;
             addMemo(set, ctx_.site, recipient, highest + 1, memo);
         }
-        set.close();
         return 1;
-    } catch (const db::DbError& e) {
-        ctx_.log.write(e.description());
-        set.close();
-        return 0;
-    }
+    });
 }
 
 int MemoOperations::FetchLeftMemos(std::string_view userID, std::string& out) {
+    constexpr int kInterrupted = -1;
     db::CLeavedMemoMDBSet set(&ctx_.db);
     std::string list;
     int count = 0;
-    try {
+    int result = runOnRecordSet(ctx_.log, set, ErrorText::Description, kInterrupted, [&] {
         db::Filter filter = userFilter(ctx_.site, userID);
         filter.push_back({"bRead", std::int64_t{0}});
-        set.setFilter(std::move(filter));
-        set.open();
-        if (set.recordCount() == 0) {
-            set.close();
+        if (!openMatching(set, std::move(filter))) {
             return 0;
         }
         for (; !set.isEOF(); set.moveNext()) {
@@ -123,10 +103,12 @@ int MemoOperations::FetchLeftMemos(std::string_view userID, std::string& out) {
             list += entry;
             ++count;
         }
-        set.close();
-    } catch (const db::DbError& e) {
-        ctx_.log.write(e.description());
-        set.close();
+        return 1;
+    });
+    if (result == 0) {
+        return 0;
+    }
+    if (result == kInterrupted) {
         if (count > 0) {
             out = "|" + std::to_string(count) + list + "|";
         }

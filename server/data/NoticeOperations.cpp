@@ -1,5 +1,6 @@
 #include "NoticeOperations.h"
 
+#include "RecordSetWork.h"
 #include "TextFields.h"
 #include "common/CFieldTokenizer.h"
 #include "common/db/CNoticeMDBSet.h"
@@ -48,42 +49,28 @@ db::Filter keyFilter(const db::SiteKey& site, std::string_view keyText) {
 
 int NoticeOperations::HighestNoticeID() {
     db::CNoticeMDBSet set(&ctx_.db);
-    try {
-        set.setFilter(siteFilter(ctx_.site));
+    return runOnRecordSet(ctx_.log, set, ErrorText::Description, -1, [&] {
         set.setSort("BoardItemID DESC");
         set.setMaxRows(1);
-        set.open();
-        int highest = set.recordCount() == 0 ? 0 : set.BoardItemID;
-        set.close();
-        return highest;
-    } catch (const db::DbError& e) {
-        ctx_.log.write(e.description());
-        set.close();
-        return -1;
-    }
+        return openMatching(set, siteFilter(ctx_.site)) ? set.BoardItemID : 0;
+    });
 }
 
 int NoticeOperations::ListNotices(std::string& out) {
     db::CNoticeMDBSet set(&ctx_.db);
-    try {
-        set.setFilter(siteFilter(ctx_.site));
+    return runOnRecordSet(ctx_.log, set, ErrorText::Description, 0, [&] {
         set.setSort("WriteDate DESC");
         set.setMaxRows(kListedNotices);
-        set.open();
+        openMatching(set, siteFilter(ctx_.site));
         std::string rows;
         std::size_t count = 0;
         for (; !set.isEOF() && count < kListedNotices; set.moveNext(), ++count) {
             rows += std::to_string(set.BoardItemID) + "|" + set.Title + "|" + set.UserID + "|" +
                     set.Name + "|" + set.WriteDate + "|";
         }
-        set.close();
         out = "|" + std::to_string(count) + "|" + rows;
         return 1;
-    } catch (const db::DbError& e) {
-        ctx_.log.write(e.description());
-        set.close();
-        return 0;
-    }
+    });
 }
 
 int NoticeOperations::AddNotice(std::string_view request, int& key) {
@@ -95,10 +82,9 @@ int NoticeOperations::AddNotice(std::string_view request, int& key) {
         return 0;
     }
     db::CNoticeMDBSet set(&ctx_.db);
-    try {
-        set.setFilter(siteFilter(ctx_.site));
+    return runOnRecordSet(ctx_.log, set, ErrorText::Composed, 0, [&] {
         set.setMaxRows(1);
-        set.open();
+        openMatching(set, siteFilter(ctx_.site));
         set.addNew();
         set.ServerID = ctx_.site.serverID;
         set.SiteID = ctx_.site.siteID;
@@ -106,13 +92,8 @@ int NoticeOperations::AddNotice(std::string_view request, int& key) {
         set.update();
         set.moveLast();
         key = set.BoardItemID;
-        set.close();
         return 1;
-    } catch (const db::DbError& e) {
-        ctx_.log.write(e.composed());
-        set.close();
-        return 0;
-    }
+    });
 }
 
 int NoticeOperations::ModifyNotice(std::string_view request) {
@@ -122,63 +103,39 @@ int NoticeOperations::ModifyNotice(std::string_view request) {
     NoticeFields f = readFields(fields, kind);
     ctx_.log.write(keyText + "키를 가진 공지사항의 수정");
     db::CNoticeMDBSet set(&ctx_.db);
-    try {
-        set.setFilter(keyFilter(ctx_.site, keyText));
-        set.open();
-        if (set.recordCount() == 0) {
-            set.close();
+    return runOnRecordSet(ctx_.log, set, ErrorText::Composed, 0, [&] {
+        if (!openMatching(set, keyFilter(ctx_.site, keyText))) {
             return 0;
         }
         set.edit();
         setFields(set, f);
         set.update();
-        set.close();
         return 1;
-    } catch (const db::DbError& e) {
-        ctx_.log.write(e.composed());
-        set.close();
-        return 0;
-    }
+    });
 }
 
 int NoticeOperations::DeleteNotice(std::string_view keyText) {
     ctx_.log.write(std::string(keyText) + "키를 가진 공지사항의 삭제");
     db::CNoticeMDBSet set(&ctx_.db);
-    try {
-        set.setFilter(keyFilter(ctx_.site, keyText));
-        set.open();
-        int result = 0;
-        if (set.recordCount() != 0) {
-            set.deleteRow();
-            result = 1;
+    return runOnRecordSet(ctx_.log, set, ErrorText::Description, 0, [&] {
+        if (!openMatching(set, keyFilter(ctx_.site, keyText))) {
+            return 0;
         }
-        set.close();
-        return result;
-    } catch (const db::DbError& e) {
-        ctx_.log.write(e.description());
-        set.close();
-        return 0;
-    }
+        set.deleteRow();
+        return 1;
+    });
 }
 
 int NoticeOperations::GetNotice(std::string_view keyText, std::string& out) {
     db::CNoticeMDBSet set(&ctx_.db);
-    try {
-        set.setFilter(keyFilter(ctx_.site, keyText));
-        set.open();
-        int result = 0;
-        if (set.recordCount() != 0) {
-            out = "|" + std::string(keyText) + "|" + set.Title + "|" + set.UserID + "|" + set.Name +
-                  "|" + set.WriteDate + "|" + set.Content + "|";
-            result = 1;
+    return runOnRecordSet(ctx_.log, set, ErrorText::Composed, 0, [&] {
+        if (!openMatching(set, keyFilter(ctx_.site, keyText))) {
+            return 0;
         }
-        set.close();
-        return result;
-    } catch (const db::DbError& e) {
-        ctx_.log.write(e.composed());
-        set.close();
-        return 0;
-    }
+        out = "|" + std::string(keyText) + "|" + set.Title + "|" + set.UserID + "|" + set.Name +
+              "|" + set.WriteDate + "|" + set.Content + "|";
+        return 1;
+    });
 }
 
 }  // namespace orvane::data

@@ -1,5 +1,6 @@
 #include "ServerInfo.h"
 
+#include "RecordSetWork.h"
 #include "TextFields.h"
 #include "common/db/CGroupMDBSet.h"
 #include "common/db/CServerInfoMDBSet.h"
@@ -102,23 +103,16 @@ ServerInfo::SaveResult ServerInfo::SaveServerInfo(const OperationContext& ctx) {
 
 int ServerInfo::RenameRootGroup(const OperationContext& ctx, std::string_view name) {
     db::CGroupMDBSet set(&ctx.db);
-    try {
+    return runOnRecordSet(ctx.log, set, ErrorText::Composed, 0, [&] {
         db::Filter filter = siteFilter(ctx.site);
         filter.push_back({"GroupID", std::string("00")});
-        set.setFilter(std::move(filter));
-        set.open();
-        if (set.recordCount() != 0) {
+        if (openMatching(set, std::move(filter))) {
             set.edit();
             set.GroupName = name;
             set.update();
         }
-        set.close();
         return 1;
-    } catch (const db::DbError& e) {
-        ctx.log.write(e.composed());
-        set.close();
-        return 0;
-    }
+    });
 }
 
 }  // namespace orvane::data

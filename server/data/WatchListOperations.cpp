@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "RecordSetWork.h"
 #include "TextFields.h"
 #include "common/CFieldTokenizer.h"
 #include "common/db/CAntennaMDBSet.h"
@@ -16,10 +17,10 @@ int WatchListOperations::StoreWatchList(std::string_view request, int& code) {
     bool watch = fields.next() == "1";
     code = watch ? 1 : 3;
     db::CAntennaMDBSet set(&ctx_.db, watch);
-    try {
-        set.setFilter(userFilter(ctx_.site, owner));
+    // The list's kind is the answer even when the engine fails part way.
+    return runOnRecordSet(ctx_.log, set, ErrorText::Composed, code, [&] {
         set.setMaxRows(1);
-        set.open();
+        openMatching(set, userFilter(ctx_.site, owner));
         for (const std::string& entry : listEntries(list, count)) {
             if (entry.empty()) {
                 continue;
@@ -31,30 +32,20 @@ int WatchListOperations::StoreWatchList(std::string_view request, int& code) {
             set.ListID = entry;
             set.update();
         }
-        set.close();
-    } catch (const db::DbError& e) {
-        ctx_.log.write(e.composed());
-        set.close();
-    }
-    return code;
+        return code;
+    });
 }
 
 int WatchListOperations::ClearWatchList(std::string_view ownerID, bool watch) {
     ctx_.log.write(std::string(ownerID) + "의 안테나 DB초기화");
     db::CAntennaMDBSet set(&ctx_.db, watch);
-    try {
-        set.setFilter(userFilter(ctx_.site, ownerID));
-        set.open();
+    return runOnRecordSet(ctx_.log, set, ErrorText::Composed, 0, [&] {
+        openMatching(set, userFilter(ctx_.site, ownerID));
         for (; !set.isEOF(); set.moveNext()) {
             set.deleteRow();
         }
-        set.close();
         return 1;
-    } catch (const db::DbError& e) {
-        ctx_.log.write(e.composed());
-        set.close();
-        return 0;
-    }
+    });
 }
 
 int WatchListOperations::ReadWatchList(std::string_view request, std::string& out) {
@@ -62,24 +53,21 @@ int WatchListOperations::ReadWatchList(std::string_view request, std::string& ou
                  request[0] != '0';
     std::string_view owner = request.empty() ? request : request.substr(1);
     db::CAntennaMDBSet set(&ctx_.db, watch);
-    try {
-        set.setFilter(userFilter(ctx_.site, owner));
-        set.open();
+    int result = runOnRecordSet(ctx_.log, set, ErrorText::Composed, 0, [&] {
+        openMatching(set, userFilter(ctx_.site, owner));
         std::string ids;
         int count = 0;
         for (; !set.isEOF(); set.moveNext(), ++count) {
             ids += set.ListID + "|";
         }
-        set.close();
         out = count == 0 ? std::string()
                          : std::string(watch ? "1" : "0") + "|" + std::to_string(count) + "|" + ids;
         return 1;
-    } catch (const db::DbError& e) {
-        ctx_.log.write(e.composed());
-        set.close();
+    });
+    if (result == 0) {
         out.clear();
-        return 0;
     }
+    return result;
 }
 
 }  // namespace orvane::data
