@@ -15,10 +15,6 @@
 namespace orvane::server {
 namespace {
 
-constexpr std::uint8_t REQUEST_PUBLICMSG = 23;
-constexpr std::uint8_t REQUEST_UPDATECONTENT = 84;
-constexpr std::uint8_t ACK_UPDATECONTENT = 85;
-
 constexpr std::string_view kOperatorTitle = "앰브렐 운영진에서 알려드립니다.";
 constexpr std::string_view kOperatorSite = "ambrel";
 constexpr std::string_view kOperatorName = "운영자";
@@ -31,7 +27,7 @@ void AdminHandlers::registerWith(HandlerTable& table, HandlerServices& services)
     auto self = std::make_shared<AdminHandlers>(services);
     table.onCommand(protocol::MASTER_ALLMSG,
                     [self](HandlerContext& c) { self->masterAllMessage(c); });
-    table.onCommand(REQUEST_UPDATECONTENT,
+    table.onCommand(protocol::REQUEST_UPDATECONTENT,
                     [self](HandlerContext& c) { self->requestUpdateContent(c); });
     table.onCommand(protocol::GROUPLIST_LOADING,
                     [self](HandlerContext&) { self->chart_.startLoading(); });
@@ -80,8 +76,9 @@ void AdminHandlers::masterAllMessage(HandlerContext& ctx) {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    protocol::TextMessage m = protocol::textMessage(
-        REQUEST_PUBLICMSG, operatorMessageText(*message, local), ctx.server.wireServerName());
+    protocol::TextMessage m =
+        protocol::textMessage(protocol::REQUEST_PUBLICMSG, operatorMessageText(*message, local),
+                              ctx.server.wireServerName());
     ctx.server.broadcast(m.header, &m.body);
 }
 
@@ -91,7 +88,7 @@ void AdminHandlers::requestUpdateContent(HandlerContext& ctx) {
     if (!content) {
         return;
     }
-    ctx.server.SendBufferStructure(ctx.connection, ACK_UPDATECONTENT,
+    ctx.server.SendBufferStructure(ctx.connection, protocol::ACK_UPDATECONTENT,
                                    "|" + toWire(services_.siteId) + "|" + *content + "|");
 }
 

@@ -1,10 +1,10 @@
 #include "InitialDownload.h"
 
 #include "HandlerServices.h"
-#include "UserCommands.h"
 #include "WireFields.h"
 #include "server/data/DataStore.h"
 #include "server/net/MessengerServer.h"
+#include "server/protocol/CommandTable.h"
 #include "server/protocol/Messages.h"
 
 namespace orvane::server {
@@ -21,7 +21,7 @@ void InitialDownload::run(const std::shared_ptr<net::Connection>& connection,
     }
     sendLeftMemos(connection, user);
     sendNotices(connection);
-    services_.server.Send_JustCommandMessage(connection, cmd::ENDSERVICE);
+    services_.server.Send_JustCommandMessage(connection, protocol::ENDSERVICE);
     announce(user);
     if (!user.empty() && !address.empty()) {
         services_.server.setLoggedIn(connection, user, address);
@@ -31,7 +31,7 @@ void InitialDownload::run(const std::shared_ptr<net::Connection>& connection,
 void InitialDownload::sendOnlineList(const std::shared_ptr<net::Connection>& connection) {
     std::string presence = services_.chart.lock().MakePresenceText();
     if (!presence.empty()) {
-        services_.server.SendBufferStructure(connection, cmd::ONLINE_USERINFO_SMALL,
+        services_.server.SendBufferStructure(connection, protocol::ONLINE_USERINFO_SMALL,
                                              toWire(presence));
     }
 }
@@ -42,7 +42,7 @@ void InitialDownload::sendSelfInfo(const std::shared_ptr<net::Connection>& conne
     member.UserID = user;
     if (services_.store.ReadMemberInfo(member) == 1 && !member.UserID.empty()) {
         std::string text = std::string("|") + flagText(member.bWritePublicMsg != 0) + "|";
-        services_.server.SendBufferStructure(connection, cmd::SELF_INFO, text);
+        services_.server.SendBufferStructure(connection, protocol::SELF_INFO, text);
     }
 }
 
@@ -53,24 +53,24 @@ void InitialDownload::sendWatchLists(const std::shared_ptr<net::Connection>& con
     services_.store.ReadWatchList("1" + user, watch);
     services_.store.ReadWatchList("0" + user, block);
     std::string text = "|" + services_.server.wireServerName() + "|" + toWire(watch + block);
-    services_.server.SendBufferStructure(connection, cmd::SEND_ANTENNA, text);
+    services_.server.SendBufferStructure(connection, protocol::SEND_ANTENNA, text);
 }
 
 void InitialDownload::sendLeftMemos(const std::shared_ptr<net::Connection>& connection,
                                     const std::string& user) {
     std::string memos;
     if (services_.store.FetchLeftMemos(user, memos) == 1 && !memos.empty()) {
-        services_.server.Send_JustCommandMessage(connection, cmd::START_DOWNLEAVEMEMO);
-        services_.server.SendBufferStructure(connection, cmd::LEAVED_MEMO, toWire(memos));
+        services_.server.Send_JustCommandMessage(connection, protocol::START_DOWNLEAVEMEMO);
+        services_.server.SendBufferStructure(connection, protocol::LEAVED_MEMO, toWire(memos));
     }
 }
 
 void InitialDownload::sendNotices(const std::shared_ptr<net::Connection>& connection) {
-    services_.server.Send_JustCommandMessage(connection, cmd::START_DOWNPUBLICMSG);
+    services_.server.Send_JustCommandMessage(connection, protocol::START_DOWNPUBLICMSG);
     std::string notices;
     services_.store.ListNotices(notices);
     if (!notices.empty()) {
-        services_.server.SendBufferStructure(connection, cmd::DOWN_PUBLICMSG, toWire(notices));
+        services_.server.SendBufferStructure(connection, protocol::DOWN_PUBLICMSG, toWire(notices));
     }
 }
 
@@ -82,8 +82,8 @@ void InitialDownload::announce(const std::string& user) {
     }
     std::string text = "|" + member.UserID + "|" + member.IPAddr + "|" +
                        flagText(member.bUseFirewall != 0) + "|" + member.Proxy + "|";
-    auto message =
-        protocol::textMessage(cmd::CHANGE_ONSTATE, toWire(text), services_.server.wireServerName());
+    auto message = protocol::textMessage(protocol::CHANGE_ONSTATE, toWire(text),
+                                         services_.server.wireServerName());
     services_.server.broadcast(message.header, &message.body);
 }
 

@@ -3,11 +3,11 @@
 #include <mutex>
 
 #include "HandlerServices.h"
-#include "UserCommands.h"
 #include "WireFields.h"
 #include "server/data/DataStore.h"
 #include "server/net/HandlerTable.h"
 #include "server/net/MessengerServer.h"
+#include "server/protocol/CommandTable.h"
 #include "server/protocol/Messages.h"
 
 namespace orvane::server {
@@ -92,7 +92,7 @@ std::optional<int> LoginHandlers::checkMember(const data::MEMBER_INFO& member,
 void LoginHandlers::displaceOlderLogin(const std::string& user) {
     // The older client is expected to disconnect itself; its connection is left open.
     if (std::shared_ptr<net::Connection> older = services_.server.findUser(user)) {
-        services_.server.Send_JustCommandMessage(older, cmd::COMPULSORY_DISCONNECT);
+        services_.server.Send_JustCommandMessage(older, protocol::COMPULSORY_DISCONNECT);
     }
 }
 
@@ -120,12 +120,12 @@ void LoginHandlers::markOnline(const std::shared_ptr<net::Connection>& connectio
 void LoginHandlers::loginSequence(const std::shared_ptr<net::Connection>& connection,
                                   const LoginRequest& request) {
     MessengerServer& server = services_.server;
-    server.Send_JustCommandMessage(connection, cmd::STARTSERVICE);
-    server.SendBufferStructure(connection, cmd::SERVERNAME,
+    server.Send_JustCommandMessage(connection, protocol::STARTSERVICE);
+    server.SendBufferStructure(connection, protocol::SERVERNAME,
                                "|" + request.echo + "|" + server.wireServerName() + "|");
     if (request.chartVersion == services_.serverInfo.values().GroupVersion) {
         // The client keeps its cached chart; SUCCESS_GROUPFORM finishes the login.
-        server.Send_JustCommandMessage(connection, cmd::START_LOAD_GROUP);
+        server.Send_JustCommandMessage(connection, protocol::START_LOAD_GROUP);
         return;
     }
     connection->setAuthenticatedUser({});  // no SUCCESS_GROUPFORM is awaited on this login
@@ -134,7 +134,7 @@ void LoginHandlers::loginSequence(const std::shared_ptr<net::Connection>& connec
         refuse(connection, kNoChart);
         return;
     }
-    server.SendBufferStructure(connection, cmd::ADD_TEAM, toWire(chart));
+    server.SendBufferStructure(connection, protocol::ADD_TEAM, toWire(chart));
     download_.run(connection, request.user, request.address, false);
 }
 
@@ -155,7 +155,7 @@ void LoginHandlers::webLogin(HandlerContext& context) {
         return;
     }
     if (services_.store.SetWebLogin(context.connection->userId()) == 1) {
-        services_.server.Send_JustCommandMessage(context.connection, cmd::DIRECT_WEBLOGIN);
+        services_.server.Send_JustCommandMessage(context.connection, protocol::DIRECT_WEBLOGIN);
     }
 }
 
@@ -186,23 +186,23 @@ void LoginHandlers::takeOffline(const std::string& user) {
             }
         }
     }
-    auto message = protocol::textMessage(cmd::CHANGE_OFFSTATE, toWire(user),
+    auto message = protocol::textMessage(protocol::CHANGE_OFFSTATE, toWire(user),
                                          services_.server.wireServerName());
     services_.server.broadcast(message.header, &message.body);
 }
 
 void LoginHandlers::refuse(const std::shared_ptr<net::Connection>& connection, int code) {
-    services_.server.SendBufferStructure(connection, cmd::RECEIVE_ERRORCODE,
-                                         resultText(cmd::GET_AUTHORIZATION, code));
+    services_.server.SendBufferStructure(connection, protocol::RECEIVE_ERRORCODE,
+                                         resultText(protocol::GET_AUTHORIZATION, code));
 }
 
 void LoginHandlers::registerWith(HandlerTable& table, HandlerServices& services) {
     auto h = std::make_shared<LoginHandlers>(services);
-    table.onText(cmd::GET_AUTHORIZATION,
+    table.onText(protocol::GET_AUTHORIZATION,
                  [h](HandlerContext& c, std::string_view text) { h->authorize(c, text); });
-    table.onText(cmd::SUCCESS_GROUPFORM,
+    table.onText(protocol::SUCCESS_GROUPFORM,
                  [h](HandlerContext& c, std::string_view text) { h->groupFormDone(c, text); });
-    table.onCommand(cmd::WEBLOGIN, [h](HandlerContext& c) { h->webLogin(c); });
+    table.onCommand(protocol::WEBLOGIN, [h](HandlerContext& c) { h->webLogin(c); });
     table.onClose([h](MessengerServer&, net::CSThread&, const std::shared_ptr<net::Connection>& c) {
         h->disconnect(c);
     });

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "HandlerServices.h"
-#include "UserCommands.h"
 #include "WireFields.h"
 #include "common/CFieldTokenizer.h"
 #include "server/data/DataStore.h"
 #include "server/data/TextFields.h"
 #include "server/net/HandlerTable.h"
 #include "server/net/MessengerServer.h"
+#include "server/protocol/CommandTable.h"
 
 namespace orvane::server {
 namespace {
@@ -39,7 +39,7 @@ void MemoHandlers::memo(HandlerContext& context, std::string_view wireText) {
     }
     std::string recipient = userKey(f[3]);
     if (std::shared_ptr<net::Connection> target = services_.server.findUser(recipient)) {
-        services_.server.SendBufferStructure(target, cmd::MEMO_COMMAND, wireText);
+        services_.server.SendBufferStructure(target, protocol::MEMO_COMMAND, wireText);
         return;
     }
     storeLeftMemo(recipient, userKey(sender), fromWire(f[2]), fromWire(f[7]), fromWire(f[9]));
@@ -93,7 +93,7 @@ void MemoHandlers::deliverMulti(const MultiMemo& m, const std::string& senderKey
             continue;
         }
         if (std::shared_ptr<net::Connection> target = services_.server.findUser(key)) {
-            services_.server.SendBufferStructure(target, cmd::MEMO_COMMAND, memoFor(m, r));
+            services_.server.SendBufferStructure(target, protocol::MEMO_COMMAND, memoFor(m, r));
         } else {
             storeLeftMemo(key, senderKey, fromWire(m.f[3]), fromWire(m.f[11]), fromWire(m.f[13]));
         }
@@ -118,9 +118,9 @@ void MemoHandlers::storeForStorageList(const MultiMemo& m, const std::string& se
 
 void MemoHandlers::registerWith(HandlerTable& table, HandlerServices& services) {
     auto h = std::make_shared<MemoHandlers>(services);
-    table.onText(cmd::MEMO_COMMAND,
+    table.onText(protocol::MEMO_COMMAND,
                  [h](HandlerContext& c, std::string_view text) { h->memo(c, text); });
-    table.onText(cmd::MEMO_MULTICOMMAND,
+    table.onText(protocol::MEMO_MULTICOMMAND,
                  [h](HandlerContext& c, std::string_view text) { h->multiMemo(c, text); });
 }
 

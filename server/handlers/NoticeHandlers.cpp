@@ -13,18 +13,15 @@
 namespace orvane::server {
 namespace {
 
-constexpr std::uint8_t PUBLIC_MESSAGE = 22;
-constexpr std::uint8_t REQUEST_PUBLICMSG = 23;
-
 enum NoticeOperation { kWrite = 0, kChange = 1, kDelete = 2 };
 
 }  // namespace
 
 void NoticeHandlers::registerWith(HandlerTable& table, HandlerServices& services) {
     auto self = std::make_shared<NoticeHandlers>(services);
-    table.onText(PUBLIC_MESSAGE,
+    table.onText(protocol::PUBLIC_MESSAGE,
                  [self](HandlerContext& c, std::string_view t) { self->publicMessage(c, t); });
-    table.onText(REQUEST_PUBLICMSG, [self](HandlerContext& c, std::string_view t) {
+    table.onText(protocol::REQUEST_PUBLICMSG, [self](HandlerContext& c, std::string_view t) {
         self->requestPublicMessage(c, t);
     });
     table.onCommand(protocol::WEB_PUBLICMSG,
@@ -43,12 +40,12 @@ bool NoticeHandlers::mayWriteNotices(const HandlerContext& ctx) {
 
 void NoticeHandlers::refuse(HandlerContext& ctx, int operation) {
     ctx.server.SendBufferStructure(ctx.connection, protocol::RECEIVE_ERRORCODE,
-                                   resultText(PUBLIC_MESSAGE, operation));
+                                   resultText(protocol::PUBLIC_MESSAGE, operation));
 }
 
 void NoticeHandlers::broadcastNotice(HandlerContext& ctx, std::string_view wireText) {
     protocol::TextMessage m =
-        protocol::textMessage(PUBLIC_MESSAGE, wireText, ctx.server.wireServerName());
+        protocol::textMessage(protocol::PUBLIC_MESSAGE, wireText, ctx.server.wireServerName());
     ctx.server.broadcast(m.header, &m.body);
 }
 
@@ -121,12 +118,12 @@ void NoticeHandlers::requestPublicMessage(HandlerContext& ctx, std::string_view 
     std::string notice;
     if (services_.store.GetNotice(fromWire(f[0]), notice) != 1) {
         ctx.server.SendBufferStructure(ctx.connection, protocol::RECEIVE_ERRORCODE,
-                                       resultText(REQUEST_PUBLICMSG, 0));
+                                       resultText(protocol::REQUEST_PUBLICMSG, 0));
         return;
     }
     ctx.server.log(fromWire(f[0]) + "키를 갖는 공지사항 요청");
     std::string out = "|" + f[1] + toWire(notice);
-    ctx.server.SendBufferStructure(ctx.connection, REQUEST_PUBLICMSG, out);
+    ctx.server.SendBufferStructure(ctx.connection, protocol::REQUEST_PUBLICMSG, out);
 }
 
 void NoticeHandlers::webPublicMessage(HandlerContext& ctx) {

@@ -1,12 +1,12 @@
 #include "PresenceHandlers.h"
 
 #include "HandlerServices.h"
-#include "UserCommands.h"
 #include "WireFields.h"
 #include "server/data/DataStore.h"
 #include "server/data/TextFields.h"
 #include "server/net/HandlerTable.h"
 #include "server/net/MessengerServer.h"
+#include "server/protocol/CommandTable.h"
 #include "server/protocol/Messages.h"
 
 namespace orvane::server {
@@ -32,7 +32,7 @@ void PresenceHandlers::changeState(HandlerContext& context, std::string_view wir
             e->SetAwayState(f[3] == "1", fromWire(f[2]));
         }
     }
-    broadcastText(services_.server, cmd::CHANGE_USERSTATE, wireText);
+    broadcastText(services_.server, protocol::CHANGE_USERSTATE, wireText);
 }
 
 void PresenceHandlers::userInfo(HandlerContext& context, std::string_view wireText) {
@@ -71,8 +71,8 @@ void PresenceHandlers::changeUserInfo(HandlerContext& context, std::string_view 
         result = storeProfile(member);
     }
     if (context.connection) {
-        services_.server.SendBufferStructure(context.connection, cmd::RECEIVE_ERRORCODE,
-                                             resultText(cmd::CHANGED_USERINFO, result));
+        services_.server.SendBufferStructure(context.connection, protocol::RECEIVE_ERRORCODE,
+                                             resultText(protocol::CHANGED_USERINFO, result));
     }
 }
 
@@ -110,7 +110,7 @@ int PresenceHandlers::storeProfile(data::MEMBER_INFO& m) {
     }
     std::string text = "|" + m.UserID + "|" + m.UserName + "|" + flagText(m.Sex != 0) + "|" +
                        m.Email + "|" + m.Hp_Bp + "|";
-    broadcastText(services_.server, cmd::CHANGED_USERINFO, toWire(text));
+    broadcastText(services_.server, protocol::CHANGED_USERINFO, toWire(text));
     return 1;
 }
 
@@ -121,23 +121,24 @@ void PresenceHandlers::newGroupList(HandlerContext& context) {
     }
     std::string chart = services_.chart.lock().MakeChartText();
     if (chart.empty()) {
-        services_.server.SendBufferStructure(context.connection, cmd::RECEIVE_ERRORCODE,
-                                             resultText(cmd::REQUEST_NEW_GROUPLIST, 0));
+        services_.server.SendBufferStructure(context.connection, protocol::RECEIVE_ERRORCODE,
+                                             resultText(protocol::REQUEST_NEW_GROUPLIST, 0));
         return;
     }
-    services_.server.SendBufferStructure(context.connection, cmd::ADD_TEAM, toWire(chart));
+    services_.server.SendBufferStructure(context.connection, protocol::ADD_TEAM, toWire(chart));
 }
 
 void PresenceHandlers::registerWith(HandlerTable& table, HandlerServices& services) {
     auto h = std::make_shared<PresenceHandlers>(services);
-    table.onText(cmd::CHANGE_USERSTATE,
+    table.onText(protocol::CHANGE_USERSTATE,
                  [h](HandlerContext& c, std::string_view text) { h->changeState(c, text); });
     auto info = [h](HandlerContext& c, std::string_view text) { h->userInfo(c, text); };
-    table.onText(cmd::REQUEST_USERINFO, info);
-    table.onText(cmd::REQUEST_VIEWUSERINFO, info);
-    table.onText(cmd::CHANGED_USERINFO,
+    table.onText(protocol::REQUEST_USERINFO, info);
+    table.onText(protocol::REQUEST_VIEWUSERINFO, info);
+    table.onText(protocol::CHANGED_USERINFO,
                  [h](HandlerContext& c, std::string_view text) { h->changeUserInfo(c, text); });
-    table.onCommand(cmd::REQUEST_NEW_GROUPLIST, [h](HandlerContext& c) { h->newGroupList(c); });
+    table.onCommand(protocol::REQUEST_NEW_GROUPLIST,
+                    [h](HandlerContext& c) { h->newGroupList(c); });
 }
 
 }  // namespace orvane::server

@@ -3,13 +3,11 @@
 #include <cstddef>
 
 #include "server/protocol/BodyKind.h"
+#include "server/protocol/CommandTable.h"
 
 namespace orvane::server {
 namespace {
 
-constexpr std::uint8_t kMemoCommand = 3;
-constexpr std::uint8_t kInviteChatting = 14;
-constexpr std::uint8_t kRequestFileTransfer = 16;
 constexpr std::size_t kListOriginByte = 54;  // ST_FILETRANSFER: which list reached the copy
 
 struct ListUse {
@@ -21,11 +19,11 @@ struct ListUse {
 std::vector<ListUse> listsOf(std::uint8_t kind) {
     switch (kind) {
         case protocol::kKindMessage:
-            return {{0, kMemoCommand, -1}};
+            return {{0, protocol::MEMO_COMMAND, -1}};
         case protocol::kKindInvitation:
-            return {{0, kInviteChatting, -1}};
+            return {{0, protocol::INVITE_CHATTING, -1}};
         case protocol::kKindFileTransfer:
-            return {{1, kRequestFileTransfer, 0}, {2, kRequestFileTransfer, 1}};
+            return {{1, protocol::REQUEST_FILETRANSFER, 0}, {2, protocol::REQUEST_FILETRANSFER, 1}};
         default:
             return {};
     }

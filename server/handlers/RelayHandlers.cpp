@@ -12,22 +12,19 @@
 #include "WireFields.h"
 #include "server/net/MessengerServer.h"
 #include "server/protocol/BodyKind.h"
+#include "server/protocol/CommandTable.h"
 #include "server/sms/ISmsSender.h"
 
 namespace orvane::server {
 namespace {
 
-constexpr std::uint8_t NEW_CHATTINGROOM = 12;
-constexpr std::uint8_t INVITE_CHATTING = 14;
-constexpr std::uint8_t GROUP_CHATMSG = 15;
-constexpr std::uint8_t REQUEST_FILETRANSFER = 16;
-constexpr std::uint8_t FILETRANSFER_ANSWER = 17;
-constexpr std::uint8_t REQUEST_VIDEOMEET = 86;
-constexpr std::uint8_t SENDTO_SMS = 90;
-constexpr std::uint8_t INVITE_VIDEOMEET = 98;
-
 // Forwarded unchanged, under the code they came with, to the user named first.
-constexpr std::uint8_t kRelayedTexts[] = {25, 38, 39, 40, 41, 91, 92, 93, 94, 103};
+constexpr std::uint8_t kRelayedTexts[] = {
+    protocol::GROUP_EARSET,           protocol::ANSWER_INVITECHATTING,
+    protocol::GROUP_CHATMSG_TOSERVER, protocol::GROUP_EARSET_TOSERVER,
+    protocol::GROUPCHAT_DESTROY,      protocol::CHAT_ONSTATE,
+    protocol::CHAT_OFFSTATE,          protocol::CHAT_ALLMEMBER,
+    protocol::MASTER_OFFSTATE,        protocol::ANSWER_VIDEOMEETING};
 
 // NEW_CHATTINGROOM names its target at this byte of the record.
 constexpr std::size_t kChatTargetOffset = 140;
@@ -65,21 +62,21 @@ void RelayHandlers::registerWith(HandlerTable& table, HandlerServices& services)
         table.onText(code,
                      [self](HandlerContext& c, std::string_view t) { self->relayText(c, t); });
     }
-    table.onRecord(NEW_CHATTINGROOM,
+    table.onRecord(protocol::NEW_CHATTINGROOM,
                    [self](HandlerContext& c, protocol::Record& r) { self->newChattingRoom(c, r); });
-    table.onRecord(FILETRANSFER_ANSWER, [self](HandlerContext& c, protocol::Record& r) {
+    table.onRecord(protocol::FILETRANSFER_ANSWER, [self](HandlerContext& c, protocol::Record& r) {
         self->fileTransferAnswer(c, r);
     });
-    table.onRecord(REQUEST_FILETRANSFER, [self](HandlerContext& c, protocol::Record& r) {
+    table.onRecord(protocol::REQUEST_FILETRANSFER, [self](HandlerContext& c, protocol::Record& r) {
         self->requestFileTransfer(c, r);
     });
-    table.onText(INVITE_CHATTING,
+    table.onText(protocol::INVITE_CHATTING,
                  [self](HandlerContext& c, std::string_view t) { self->inviteChatting(c, t); });
-    table.onText(GROUP_CHATMSG,
+    table.onText(protocol::GROUP_CHATMSG,
                  [self](HandlerContext& c, std::string_view t) { self->groupChatMessage(c, t); });
-    table.onText(REQUEST_VIDEOMEET,
+    table.onText(protocol::REQUEST_VIDEOMEET,
                  [self](HandlerContext& c, std::string_view t) { self->requestVideoMeet(c, t); });
-    table.onText(SENDTO_SMS,
+    table.onText(protocol::SENDTO_SMS,
                  [self](HandlerContext& c, std::string_view t) { self->sendToSms(c, t); });
 }
 
@@ -130,11 +127,11 @@ void RelayHandlers::inviteChatting(HandlerContext& ctx, std::string_view text) {
     if (!senderIsLoggedInUser(ctx.connection, f[1])) {
         return;
     }
-    sendEach(ctx.server, INVITE_CHATTING, TextFanOut::invitation(text));
+    sendEach(ctx.server, protocol::INVITE_CHATTING, TextFanOut::invitation(text));
 }
 
 void RelayHandlers::groupChatMessage(HandlerContext& ctx, std::string_view text) {
-    sendEach(ctx.server, GROUP_CHATMSG, TextFanOut::chatLine(text));
+    sendEach(ctx.server, protocol::GROUP_CHATMSG, TextFanOut::chatLine(text));
 }
 
 void RelayHandlers::requestVideoMeet(HandlerContext& ctx, std::string_view text) {
@@ -142,7 +139,7 @@ void RelayHandlers::requestVideoMeet(HandlerContext& ctx, std::string_view text)
     if (!senderIsLoggedInUser(ctx.connection, f[1])) {
         return;
     }
-    sendEach(ctx.server, INVITE_VIDEOMEET, TextFanOut::videoInvitation(text));
+    sendEach(ctx.server, protocol::INVITE_VIDEOMEET, TextFanOut::videoInvitation(text));
 }
 
 void RelayHandlers::sendToSms(HandlerContext& ctx, std::string_view text) {

@@ -12,9 +12,6 @@
 namespace orvane::server {
 namespace {
 
-constexpr std::uint8_t CHANGE_ANTENNA = 66;
-constexpr std::uint8_t INIT_ANTENNA = 67;
-
 void answer(HandlerContext& ctx, int command, int result) {
     ctx.server.SendBufferStructure(ctx.connection, protocol::RECEIVE_ERRORCODE,
                                    resultText(command, result));
@@ -24,9 +21,9 @@ void answer(HandlerContext& ctx, int command, int result) {
 
 void WatchListHandlers::registerWith(HandlerTable& table, HandlerServices& services) {
     auto self = std::make_shared<WatchListHandlers>(services);
-    table.onText(CHANGE_ANTENNA,
+    table.onText(protocol::CHANGE_ANTENNA,
                  [self](HandlerContext& c, std::string_view t) { self->changeAntenna(c, t); });
-    table.onText(INIT_ANTENNA,
+    table.onText(protocol::INIT_ANTENNA,
                  [self](HandlerContext& c, std::string_view t) { self->initAntenna(c, t); });
 }
 
@@ -43,7 +40,7 @@ void WatchListHandlers::changeAntenna(HandlerContext& ctx, std::string_view text
                           (rest == std::string_view::npos ? "|" : fromWire(text.substr(rest)));
     int code = 0;
     services_.store.StoreWatchList(request, code);
-    answer(ctx, CHANGE_ANTENNA, code);
+    answer(ctx, protocol::CHANGE_ANTENNA, code);
 }
 
 // |owner|kind|, kind "1" the watch list, anything else the block list.
@@ -54,7 +51,7 @@ void WatchListHandlers::initAntenna(HandlerContext& ctx, std::string_view text) 
     }
     bool watch = f[1] == "1";
     int r = services_.store.ClearWatchList(ctx.connection->userId(), watch);
-    answer(ctx, INIT_ANTENNA, watch ? r : r + 2);
+    answer(ctx, protocol::INIT_ANTENNA, watch ? r : r + 2);
 }
 
 }  // namespace orvane::server

@@ -23,20 +23,13 @@
 #include "ChildProcess.h"
 #include "E2eServer.h"
 #include "TestClient.h"
+#include "server/protocol/CommandTable.h"
 
 namespace orvane::test {
 namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-constexpr std::uint8_t kStartService = 0;
-constexpr std::uint8_t kLeavedMemo = 19;
-constexpr std::uint8_t kGetAuthorization = 27;
-constexpr std::uint8_t kAlarmMessage = 97;
-constexpr std::uint8_t kAlarmByMail = 99;
-constexpr std::uint8_t kAlarmBySms = 100;
-constexpr std::uint8_t kAlarmByQuill = 101;
 
 constexpr const char* kSenderAddress = "quill-alarm@example.com";
 constexpr const char* kImageBase = "http://images.example.com/alarm";
@@ -108,7 +101,7 @@ class AlarmTest : public ::testing::Test {
     // was split, once the split is done.
     static std::string request(const std::string& text) {
         std::size_t before = countOf(server_->logText(), kSplitLine);
-        if (!planner_->sendText(kAlarmMessage, text) ||
+        if (!planner_->sendText(protocol::ALARM_MESSAGE, text) ||
             !server_->waitForLog(kSplitLine, before + 1)) {
             return "(no split)";
         }
@@ -229,7 +222,7 @@ TEST_F(AlarmTest, UserAlarmsGoOutOncePerChannelTheyAskFor) {
               "알람을 메일 1건, SMS 1건, 쪽지 1건으로 나누었습니다.");
 
     // The memo alarm reaches the user online as it was split.
-    std::optional<ReceivedPacket> memo = hong.waitFor(kAlarmByQuill);
+    std::optional<ReceivedPacket> memo = hong.waitFor(protocol::CMDALARM_BYQUILL);
     ASSERT_TRUE(memo);
     EXPECT_EQ(memo->textUtf8(), "|hong|1|출장보고|2026년 12월 16일 (14시 00분)|");
     EXPECT_TRUE(server_->waitForLog("hong님께 알람쪽지를 전송하였습니다."));
@@ -298,7 +291,7 @@ TEST_F(AlarmTest, UserWithoutMailGetsSmsAndAMemoWaitingForTheNextLogin) {
     login.password = "seo1234";
     std::vector<ReceivedPacket> sequence = first.login(login);
     auto leaved = std::find_if(sequence.begin(), sequence.end(), [](const ReceivedPacket& p) {
-        return p.header.command == kLeavedMemo;
+        return p.header.command == protocol::LEAVED_MEMO;
     });
     ASSERT_NE(leaved, sequence.end());
     std::string delivered = leaved->textUtf8();
@@ -309,7 +302,7 @@ TEST_F(AlarmTest, UserWithoutMailGetsSmsAndAMemoWaitingForTheNextLogin) {
     TestClient second(server_->port());
     std::vector<int> again = commandsOf(second.login(login));
     EXPECT_FALSE(again.empty());
-    EXPECT_EQ(std::count(again.begin(), again.end(), kLeavedMemo), 0);
+    EXPECT_EQ(std::count(again.begin(), again.end(), protocol::LEAVED_MEMO), 0);
 }
 
 TEST_F(AlarmTest, GroupAlarmsGiveOneCommandPerEmployeeAlarmAndChannel) {
@@ -355,9 +348,9 @@ TEST_F(AlarmTest, ASlowRelayHoldsUpOnlyTheAlarmMail) {
         LoginRequest login;
         login.user = user;
         login.password = std::string(user) + "pw";
-        ASSERT_TRUE(clients.back()->sendText(kGetAuthorization, login.text()));
+        ASSERT_TRUE(clients.back()->sendText(protocol::GET_AUTHORIZATION, login.text()));
         logins.emplace_back([&accepted, client = clients.back().get()] {
-            accepted += client->waitFor(kStartService, 60s).has_value();
+            accepted += client->waitFor(protocol::STARTSERVICE, 60s).has_value();
         });
     }
     EXPECT_TRUE(waitUntil([&] { return accepted > 0; }, 60s));
@@ -414,9 +407,9 @@ TEST_F(AlarmTest, SmsTextIsCutToItsFirst49BytesWithoutSplittingACharacter) {
 TEST_F(AlarmTest, ClientsCannotSendThePerUserCommandsThemselves) {
     // Each of these names its own recipient; a client could mail, text or leave memos in the
     // alarm service's name to anyone.
-    planner_->sendText(kAlarmByMail, "|1|피해자|victim@example.com|가짜알림|오늘|");
-    planner_->sendText(kAlarmBySms, "|1|hong|홍길동|01000000000|가짜알림|0900|");
-    planner_->sendText(kAlarmByQuill, "|post|1|가짜알림|오늘|");
+    planner_->sendText(protocol::CMDALARM_BYMAIL, "|1|피해자|victim@example.com|가짜알림|오늘|");
+    planner_->sendText(protocol::CMDALARM_BYSMS, "|1|hong|홍길동|01000000000|가짜알림|0900|");
+    planner_->sendText(protocol::CMDALARM_BYQUILL, "|post|1|가짜알림|오늘|");
     // Handled on the same work thread after the three above.
     EXPECT_EQ(request("|1|1|post|진짜알림|20261222|0900|100|0|"),
               "알람을 메일 1건, SMS 0건, 쪽지 0건으로 나누었습니다.");

@@ -19,34 +19,35 @@
 #include "E2eServer.h"
 #include "LogWait.h"
 #include "TestClient.h"
+#include "server/protocol/CommandTable.h"
 
 namespace orvane::test::relay {
 
-constexpr std::uint8_t MEMO_COMMAND = 3;
-constexpr std::uint8_t NEW_CHATTINGROOM = 12;
-constexpr std::uint8_t INVITE_CHATTING = 14;
-constexpr std::uint8_t GROUP_CHATMSG = 15;
-constexpr std::uint8_t REQUEST_FILETRANSFER = 16;
-constexpr std::uint8_t FILETRANSFER_ANSWER = 17;
-constexpr std::uint8_t PUBLIC_MESSAGE = 22;
-constexpr std::uint8_t REQUEST_PUBLICMSG = 23;
-constexpr std::uint8_t DOWN_PUBLICMSG = 24;
-constexpr std::uint8_t GROUP_EARSET = 25;
-constexpr std::uint8_t RECEIVE_ERRORCODE = 28;
-constexpr std::uint8_t ADD_TEAM = 52;
-constexpr std::uint8_t CHANGE_ANTENNA = 66;
-constexpr std::uint8_t INIT_ANTENNA = 67;
-constexpr std::uint8_t GROUPLIST_UPDATE = 69;
-constexpr std::uint8_t REQUEST_NEW_GROUPLIST = 70;
-constexpr std::uint8_t REQUEST_UPDATECONTENT = 84;
-constexpr std::uint8_t ACK_UPDATECONTENT = 85;
-constexpr std::uint8_t REQUEST_VIDEOMEET = 86;
-constexpr std::uint8_t GROUPLIST_LOADING = 89;
-constexpr std::uint8_t SENDTO_SMS = 90;
-constexpr std::uint8_t CANCEL_UPDATEGROUPMAP = 95;
-constexpr std::uint8_t WEB_PUBLICMSG = 96;
-constexpr std::uint8_t INVITE_VIDEOMEET = 98;
-constexpr std::uint8_t MASTER_ALLMSG = 102;
+using protocol::ACK_UPDATECONTENT;
+using protocol::ADD_TEAM;
+using protocol::CANCEL_UPDATEGROUPMAP;
+using protocol::CHANGE_ANTENNA;
+using protocol::DOWN_PUBLICMSG;
+using protocol::FILETRANSFER_ANSWER;
+using protocol::GROUP_CHATMSG;
+using protocol::GROUP_EARSET;
+using protocol::GROUPLIST_LOADING;
+using protocol::GROUPLIST_UPDATE;
+using protocol::INIT_ANTENNA;
+using protocol::INVITE_CHATTING;
+using protocol::INVITE_VIDEOMEET;
+using protocol::MASTER_ALLMSG;
+using protocol::MEMO_COMMAND;
+using protocol::NEW_CHATTINGROOM;
+using protocol::PUBLIC_MESSAGE;
+using protocol::RECEIVE_ERRORCODE;
+using protocol::REQUEST_FILETRANSFER;
+using protocol::REQUEST_NEW_GROUPLIST;
+using protocol::REQUEST_PUBLICMSG;
+using protocol::REQUEST_UPDATECONTENT;
+using protocol::REQUEST_VIDEOMEET;
+using protocol::SENDTO_SMS;
+using protocol::WEB_PUBLICMSG;
 
 // The answer every probe gets: no notice has this key.
 inline constexpr const char* kProbe = "|987654|probe|";

@@ -15,36 +15,37 @@
 #include "E2eServer.h"
 #include "LogWait.h"
 #include "TestClient.h"
+#include "server/protocol/CommandTable.h"
 
 namespace orvane::test::session {
 
-constexpr std::uint8_t STARTSERVICE = 0;
-constexpr std::uint8_t ENDSERVICE = 1;
-constexpr std::uint8_t MEMO_COMMAND = 3;
-constexpr std::uint8_t MEMO_MULTICOMMAND = 6;
-constexpr std::uint8_t SELF_INFO = 7;
-constexpr std::uint8_t CHANGE_USERSTATE = 11;
-constexpr std::uint8_t START_DOWNLEAVEMEMO = 18;
-constexpr std::uint8_t LEAVED_MEMO = 19;
-constexpr std::uint8_t START_DOWNPUBLICMSG = 21;
-constexpr std::uint8_t DOWN_PUBLICMSG = 24;
-constexpr std::uint8_t SERVERNAME = 26;
-constexpr std::uint8_t GET_AUTHORIZATION = 27;
-constexpr std::uint8_t RECEIVE_ERRORCODE = 28;
-constexpr std::uint8_t REQUEST_USERINFO = 45;
-constexpr std::uint8_t CHANGED_USERINFO = 46;
-constexpr std::uint8_t COMPULSORY_DISCONNECT = 48;
-constexpr std::uint8_t ADD_TEAM = 52;
-constexpr std::uint8_t SEND_ANTENNA = 65;
-constexpr std::uint8_t REQUEST_NEW_GROUPLIST = 70;
-constexpr std::uint8_t SUCCESS_GROUPFORM = 71;
-constexpr std::uint8_t START_LOAD_GROUP = 73;
-constexpr std::uint8_t ONLINE_USERINFO_SMALL = 75;
-constexpr std::uint8_t REQUEST_VIEWUSERINFO = 76;
-constexpr std::uint8_t WEBLOGIN = 82;
-constexpr std::uint8_t DIRECT_WEBLOGIN = 83;
-constexpr std::uint8_t CHANGE_OFFSTATE = 87;
-constexpr std::uint8_t CHANGE_ONSTATE = 88;
+using protocol::ADD_TEAM;
+using protocol::CHANGE_OFFSTATE;
+using protocol::CHANGE_ONSTATE;
+using protocol::CHANGE_USERSTATE;
+using protocol::CHANGED_USERINFO;
+using protocol::COMPULSORY_DISCONNECT;
+using protocol::DIRECT_WEBLOGIN;
+using protocol::DOWN_PUBLICMSG;
+using protocol::ENDSERVICE;
+using protocol::GET_AUTHORIZATION;
+using protocol::LEAVED_MEMO;
+using protocol::MEMO_COMMAND;
+using protocol::MEMO_MULTICOMMAND;
+using protocol::ONLINE_USERINFO_SMALL;
+using protocol::RECEIVE_ERRORCODE;
+using protocol::REQUEST_NEW_GROUPLIST;
+using protocol::REQUEST_USERINFO;
+using protocol::REQUEST_VIEWUSERINFO;
+using protocol::SELF_INFO;
+using protocol::SEND_ANTENNA;
+using protocol::SERVERNAME;
+using protocol::START_DOWNLEAVEMEMO;
+using protocol::START_DOWNPUBLICMSG;
+using protocol::START_LOAD_GROUP;
+using protocol::STARTSERVICE;
+using protocol::SUCCESS_GROUPFORM;
+using protocol::WEBLOGIN;
 
 // The standard organisation plus the given members, each in department "0001" unless said.
 inline Organisation withMembers(std::vector<SeedMember> extra) {

@@ -1,15 +1,7 @@
 #include "TestClient.h"
+#include "server/protocol/CommandTable.h"
 
 namespace orvane::test {
-namespace {
-
-constexpr std::uint8_t kEndService = 1;
-constexpr std::uint8_t kGetAuthorization = 27;
-constexpr std::uint8_t kReceiveErrorCode = 28;
-constexpr std::uint8_t kSuccessGroupForm = 71;
-constexpr std::uint8_t kStartLoadGroup = 73;
-
-}  // namespace
 
 std::string LoginRequest::text() const {
     return "|" + user + "|" + password + "|" + chartVersion + "|" + echo + "|" + address + "|" +
@@ -22,20 +14,21 @@ TestClient::TestClient(std::uint16_t port) {
 
 std::vector<ReceivedPacket> TestClient::login(const LoginRequest& request) {
     std::vector<ReceivedPacket> sequence;
-    if (!client_.sendText(kGetAuthorization, request.text())) {
+    if (!client_.sendText(protocol::GET_AUTHORIZATION, request.text())) {
         return sequence;
     }
     while (auto packet = next()) {
         std::uint8_t command = packet->header.command;
         sequence.push_back(*packet);
-        if (command == kEndService) {
+        if (command == protocol::ENDSERVICE) {
             break;
         }
-        if (command == kReceiveErrorCode && packet->textUtf8().rfind("|27|", 0) == 0) {
+        if (command == protocol::RECEIVE_ERRORCODE && packet->textUtf8().rfind("|27|", 0) == 0) {
             break;
         }
-        if (command == kStartLoadGroup) {
-            client_.sendText(kSuccessGroupForm, "|" + request.user + "|" + request.address + "|");
+        if (command == protocol::START_LOAD_GROUP) {
+            client_.sendText(protocol::SUCCESS_GROUPFORM,
+                             "|" + request.user + "|" + request.address + "|");
         }
     }
     return sequence;
@@ -48,7 +41,7 @@ bool TestClient::loginOk(const std::string& user, const std::string& password,
     request.password = password;
     request.chartVersion = chartVersion;
     std::vector<ReceivedPacket> sequence = login(request);
-    return !sequence.empty() && sequence.back().header.command == kEndService;
+    return !sequence.empty() && sequence.back().header.command == protocol::ENDSERVICE;
 }
 
 std::optional<ReceivedPacket> TestClient::next(Millis bound) {
