@@ -1,6 +1,7 @@
 #include "AlarmSms.h"
 
 #include "common/CodePage.h"
+#include "server/sms/PhoneNumber.h"
 
 namespace orvane::alarm {
 
@@ -15,20 +16,10 @@ std::string AlarmSms::text(const AlarmPair& pair) {
 }
 
 std::vector<server::SmsRecord> AlarmSms::records(const SmsCommand& command, std::string_view time) {
-    std::string number = dialable(command.hpBp);
+    std::string number = server::dialableNumber(command.hpBp);
     std::vector<server::SmsRecord> out;
     for (const AlarmPair& p : command.pairs) {
         out.push_back(server::SmsRecord::make(command.userName, number, number, text(p), time));
-    }
-    return out;
-}
-
-std::string AlarmSms::dialable(std::string_view number) {
-    std::string out;
-    for (char c : number) {
-        if (c != '-' && c != ' ') {
-            out.push_back(c);
-        }
     }
     return out;
 }

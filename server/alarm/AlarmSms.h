@@ -4,8 +4,8 @@
 // first 49 bytes when it is 50 bytes or longer, never inside a character) and the time of
 // sending.
 //
-// A number keeps only what dials: dashes and blanks are left out, so that a number written
-// "010-1234-5678" still fits the record's eleven bytes whole.
+// A number keeps only what dials (dialableNumber: dashes and blanks are left out), so that a
+// number written "010-1234-5678" still fits the record's eleven bytes whole.
 //
 // Pure; any thread. Texts in the wire code page.
 
@@ -24,7 +24,6 @@ class AlarmSms {
     static std::string text(const AlarmPair& pair);
     // time: twelve digits yyyymmddhhmm.
     static std::vector<server::SmsRecord> records(const SmsCommand& command, std::string_view time);
-    static std::string dialable(std::string_view number);
 };
 
 }  // namespace orvane::alarm

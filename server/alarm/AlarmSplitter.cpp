@@ -15,8 +15,8 @@ std::string wire(const std::string& utf8) {
     return CodePage::toWire(utf8);
 }
 
-// A chart key (UTF-8, user IDs lower-cased) from an ID as the request carries it.
-std::string chartKey(std::string_view wireId) {
+// A group's chart key (UTF-8) from an ID as the request carries it; user IDs take userKey.
+std::string groupKey(std::string_view wireId) {
     return CodePage::toUtf8(wireId);
 }
 
@@ -89,12 +89,12 @@ std::vector<SplitCommand> AlarmSplitter::split(const AlarmRequest& request, data
     std::vector<SplitCommand> out;
     data::OrgChart::Access access = chart.lock();
     for (const AlarmEntry& user : request.users) {
-        if (const CEmployee* e = access.FindEmployee(data::lowerCase(chartKey(user.id)))) {
+        if (const CEmployee* e = access.FindEmployee(data::userKey(user.id))) {
             splitUser(*e, user.alarms, out);
         }
     }
     for (const AlarmEntry& group : request.groups) {
-        if (const data::CGroup* g = access.FindGroup(chartKey(group.id))) {
+        if (const data::CGroup* g = access.FindGroup(groupKey(group.id))) {
             for (const Alarm& a : group.alarms) {
                 splitGroup(*g, a, out);
             }

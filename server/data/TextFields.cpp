@@ -3,6 +3,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "common/CodePage.h"
+
 namespace orvane::data {
 
 std::vector<std::string> listEntries(std::string_view list, int count) {
@@ -56,6 +58,10 @@ std::string lowerCase(std::string_view text) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     return out;
+}
+
+std::string userKey(std::string_view wireUserId) {
+    return lowerCase(CodePage::toUtf8(wireUserId));
 }
 
 db::Filter siteFilter(const db::SiteKey& site) {

@@ -1,5 +1,6 @@
 #pragma once
-// Small helpers for the request texts of the data operations. Pure functions.
+// Small helpers for the request texts of the data operations and the user-ID form every
+// component keys users by. Pure functions.
 
 #include <cstddef>
 #include <string>
@@ -23,6 +24,11 @@ int decimalValue(std::string_view text);
 std::string cutCharacters(std::string_view text, std::size_t maxChars);
 
 std::string lowerCase(std::string_view text);
+
+// A user ID as the server keeps it: the wire bytes decoded to UTF-8 and lower-cased. Member
+// rows, chart entries, left memos and logged-in connections all carry this form, so every
+// look-up of a user puts the ID it received in this form first.
+std::string userKey(std::string_view wireUserId);
 
 // SiteID and ServerID equal the server's own.
 db::Filter siteFilter(const db::SiteKey& site);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "HandlerServices.h"
-#include "common/CodePage.h"
+#include "WireFields.h"
 #include "common/Settings.h"
 #include "server/alarm/AlarmCommands.h"
 #include "server/alarm/AlarmMailPage.h"
@@ -15,7 +15,6 @@
 #include "server/alarm/AlarmSms.h"
 #include "server/alarm/AlarmSplitter.h"
 #include "server/data/DataStore.h"
-#include "server/data/TextFields.h"
 #include "server/net/HandlerTable.h"
 #include "server/net/MessengerServer.h"
 #include "server/protocol/CommandTable.h"
@@ -25,10 +24,6 @@ namespace orvane::server {
 namespace {
 
 using alarm::AlarmPair;
-
-std::string utf8(std::string_view wire) {
-    return CodePage::toUtf8(wire);
-}
 
 std::tm localNow() {
     std::time_t now = std::time(nullptr);
@@ -79,7 +74,7 @@ void AlarmHandlers::byMail(HandlerContext& ctx, std::string_view text) {
     alarm::AlarmMailSettings config = alarm::AlarmMailSettings::load(settings);
     std::vector<alarm::AlarmMailPage::Line> lines;
     for (const AlarmPair& p : command.pairs) {
-        lines.push_back({utf8(p.title), utf8(p.when)});
+        lines.push_back({fromWire(p.title), fromWire(p.when)});
     }
     std::error_code ec;
     bool attach = std::filesystem::is_regular_file(config.attachment, ec);
@@ -87,8 +82,8 @@ void AlarmHandlers::byMail(HandlerContext& ctx, std::string_view text) {
         .subject = "앰브렐(" + services_.siteId + ")의 알람메일입니다.",
         .senderName = "퀼알림이",
         .senderAddress = config.senderAddress,
-        .recipientName = utf8(command.userName),
-        .recipientAddress = utf8(command.email),
+        .recipientName = fromWire(command.userName),
+        .recipientAddress = fromWire(command.email),
         .html = alarm::AlarmMailPage::html(config.imageBaseUrl, lines),
         .attachment = attach ? config.attachment : std::filesystem::path(),
         .relayServer = config.relayServer,
@@ -110,8 +105,8 @@ void AlarmHandlers::bySms(HandlerContext& ctx, std::string_view text) {
         return;
     }
     alarm::SmsCommand command = alarm::SmsCommand::parse(text);
-    std::string user = utf8(command.userId);
-    std::string number = utf8(command.hpBp);
+    std::string user = fromWire(command.userId);
+    std::string number = fromWire(command.hpBp);
     std::vector<SmsRecord> records = alarm::AlarmSms::records(command, SmsRecord::timeNow());
     if (records.empty()) {
         ctx.server.log(user + "님께 보낼 알람SMS가 없습니다.");
@@ -133,7 +128,7 @@ void AlarmHandlers::byQuill(HandlerContext& ctx, std::string_view text) {
         return;
     }
     alarm::MemoCommand command = alarm::MemoCommand::parse(text);
-    std::string user = data::lowerCase(utf8(command.userId));
+    std::string user = userKey(command.userId);
     if (std::shared_ptr<net::Connection> c = ctx.server.findUser(user)) {
         ctx.server.SendBufferStructure(c, protocol::CMDALARM_BYQUILL, text);
         ctx.server.log(user + "님께 알람쪽지를 전송하였습니다.");

@@ -1,10 +1,7 @@
 #include "MemoHandlers.h"
 
-#include <algorithm>
-
 #include "HandlerServices.h"
 #include "WireFields.h"
-#include "common/CFieldTokenizer.h"
 #include "server/data/DataStore.h"
 #include "server/data/TextFields.h"
 #include "server/net/HandlerTable.h"
@@ -80,14 +77,11 @@ std::string MemoHandlers::memoFor(const MultiMemo& m, const std::string& recipie
 }
 
 void MemoHandlers::deliverMulti(const MultiMemo& m, const std::string& senderKey) {
-    std::string list = m.f[5] + ";";
     // The walk wraps around (an empty token, then the first entry again) as often as the
     // count says. An honest count never exceeds the list's length; a larger one is cut
     // there so that one packet cannot fan out without bound.
-    int count = std::min(data::decimalValue(m.f[4]), static_cast<int>(list.size()));
-    CFieldTokenizer walk{list, ';'};
-    for (int i = 0; i < count; ++i) {
-        std::string r = walk.next();
+    const auto steps = static_cast<long long>(m.f[5].size() + 1);
+    for (const std::string& r : walkList(m.f[5], data::decimalValue(m.f[4]), steps)) {
         std::string key = userKey(r);
         if (r.empty() || key == senderKey) {
             continue;
@@ -109,7 +103,8 @@ void MemoHandlers::storeLeftMemo(const std::string& recipientKey, const std::str
 }
 
 void MemoHandlers::storeForStorageList(const MultiMemo& m, const std::string& senderKey) {
-    std::string list = data::lowerCase(fromWire(m.f[7]));
+    // Every listed ID in the server's form: the key form applied to the whole list.
+    std::string list = userKey(m.f[7]);
     std::string request = "|" + fromWire(m.f[6]) + "|" + list + ";|" + senderKey + "|" +
                           fromWire(m.f[3]) + "|" + fromWire(m.f[11]) + "|" + fromWire(m.f[13]) +
                           "|1";

@@ -14,6 +14,7 @@
 #include "server/protocol/BodyKind.h"
 #include "server/protocol/CommandTable.h"
 #include "server/sms/ISmsSender.h"
+#include "server/sms/PhoneNumber.h"
 
 namespace orvane::server {
 namespace {
@@ -32,17 +33,6 @@ constexpr std::size_t kChatTargetOffset = 140;
 // A NUL-terminated string inside bytes (the whole bytes when there is no NUL).
 std::string_view cString(std::string_view bytes) {
     return bytes.substr(0, bytes.find('\0'));
-}
-
-// A phone number as the SMS sender takes it: without dashes and blanks.
-std::string phoneNumber(std::string_view number) {
-    std::string out;
-    for (char c : number) {
-        if (c != '-' && c != ' ') {
-            out.push_back(c);
-        }
-    }
-    return out;
 }
 
 void sendEach(MessengerServer& server, std::uint8_t command,
@@ -148,7 +138,8 @@ void RelayHandlers::sendToSms(HandlerContext& ctx, std::string_view text) {
         return;
     }
     // The requester gets no reply; a failed hand-over is only logged.
-    SmsRecord record = SmsRecord::make(f[1], phoneNumber(f[2]), phoneNumber(f[3]), f[4], f[5]);
+    SmsRecord record =
+        SmsRecord::make(f[1], dialableNumber(f[2]), dialableNumber(f[3]), f[4], f[5]);
     if (!services_.sms.send(record)) {
         ctx.server.log(fromWire(f[0]) + ": SMS request not handed over");
     }

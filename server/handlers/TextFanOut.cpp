@@ -1,10 +1,8 @@
 #include "TextFanOut.h"
 
-#include <algorithm>
 #include <initializer_list>
 
 #include "WireFields.h"
-#include "common/CFieldTokenizer.h"
 #include "server/protocol/BASE.h"
 
 namespace orvane::server {
@@ -24,7 +22,7 @@ std::vector<std::string> recipients(std::string_view list, std::string_view coun
                                     std::string_view inviter) {
     std::vector<std::string> out;
     std::string inviterKey = inviter.empty() ? std::string() : userKey(inviter);
-    for (std::string& id : TextFanOut::walkList(list, protocol::decodeDecimal(count))) {
+    for (std::string& id : walkList(list, protocol::decodeDecimal(count), TextFanOut::kMaxSteps)) {
         if (id.empty() || (!inviterKey.empty() && userKey(id) == inviterKey)) {
             continue;
         }
@@ -34,15 +32,6 @@ std::vector<std::string> recipients(std::string_view list, std::string_view coun
 }
 
 }  // namespace
-
-std::vector<std::string> TextFanOut::walkList(std::string_view list, long long count) {
-    std::vector<std::string> ids;
-    CFieldTokenizer tokens(std::string(list) + ";", ';');
-    for (long long i = 0, steps = std::min(count, kMaxSteps); i < steps; ++i) {
-        ids.push_back(tokens.next());
-    }
-    return ids;
-}
 
 std::vector<Delivery> TextFanOut::invitation(std::string_view text) {
     std::vector<std::string> f = splitFields(text, 10);

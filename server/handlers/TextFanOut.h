@@ -4,10 +4,8 @@
 // Whether a recipient is online is the caller's business. Pure functions on wire bytes; any
 // thread.
 //
-// A list field is walked as the protocol's list rule says: ";" is appended and the field is
-// read with the tokenizer for as many steps as the count field says. The tokenizer's empty
-// token at the end starts the list over, so a count beyond the entries reaches the first ones
-// again (clients rely on the same walk for memos). At most kMaxSteps steps are taken.
+// A list field is walked with walkList (the protocol's list rule, wrap-around included) for as
+// many steps as the count field says, at most kMaxSteps.
 
 #include <string>
 #include <string_view>
@@ -33,9 +31,6 @@ class TextFanOut {
     // REQUEST_VIDEOMEET |f1|..|f9| (f2 inviter, f3 count, f4 list): each recipient gets
     // |f1|f5|f6|f2|f7|f8|f9|, sent as INVITE_VIDEOMEET.
     static std::vector<Delivery> videoInvitation(std::string_view text);
-
-    // The IDs a walk of `count` steps over a list field yields, empty ones included.
-    static std::vector<std::string> walkList(std::string_view list, long long count);
 };
 
 }  // namespace orvane::server

@@ -1,12 +1,12 @@
 #include "WireFields.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
 #include "common/CFieldTokenizer.h"
 #include "common/CodePage.h"
 #include "common/net/Connection.h"
-#include "server/data/TextFields.h"
 #include "server/net/Channel.h"
 
 namespace orvane::server {
@@ -21,8 +21,13 @@ std::vector<std::string> splitFields(std::string_view wireText, int n) {
     return fields;
 }
 
-std::string userKey(std::string_view wireUserId) {
-    return data::lowerCase(CodePage::toUtf8(wireUserId));
+std::vector<std::string> walkList(std::string_view list, long long count, long long maxSteps) {
+    std::vector<std::string> ids;
+    CFieldTokenizer tokens(std::string(list) + ";", ';');
+    for (long long i = 0, steps = std::min(count, maxSteps); i < steps; ++i) {
+        ids.push_back(tokens.next());
+    }
+    return ids;
 }
 
 std::string toWire(std::string_view utf8) {

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers the login, memo and presence handlers share for the text bodies they read and write:
-// splitting fields with the protocol tokenizer, the canonical form of a user ID, the result
-// reply text, the server's timestamp, and the sender-field rule.
+// splitting fields and walking lists with the protocol tokenizer, the canonical form of a user ID,
+// the result reply text, the server's timestamp, and the sender-field rule.
 //
 // Pure functions (senderIsLoggedInUser reads the connection's fields); any thread.
 
@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "server/data/TextFields.h"
 
 namespace orvane::net {
 class Connection;
@@ -20,9 +22,15 @@ namespace orvane::server {
 // and the tokenizer's wrap-around is kept).
 std::vector<std::string> splitFields(std::string_view wireText, int n);
 
-// A user ID as the server keeps it: the wire bytes decoded to UTF-8 and lower-cased. Member
-// rows, chart entries, left memos and logged-in connections all carry this form.
-std::string userKey(std::string_view wireUserId);
+// The IDs a walk of `count` steps over a ';' list field yields, empty ones included, taking at
+// most maxSteps steps. The walk follows the protocol's list rule: ";" is appended and the field
+// is read with the ';' tokenizer, whose empty token at the end starts the list over, so a count
+// beyond the entries reaches the first ones again (clients rely on the same walk). Callers cap
+// the steps so that one packet cannot fan out without bound.
+std::vector<std::string> walkList(std::string_view list, long long count, long long maxSteps);
+
+// A user ID as the server keeps it (decoded and lower-cased): the data layer's form.
+using data::userKey;
 
 // A data-layer text (UTF-8) in the wire code page, and back.
 std::string toWire(std::string_view utf8);

@@ -12,6 +12,7 @@
 #include "server/handlers/AdminHandlers.h"
 #include "server/handlers/RecordFanOut.h"
 #include "server/handlers/TextFanOut.h"
+#include "server/handlers/WireFields.h"
 
 namespace orvane::server {
 namespace {
@@ -63,9 +64,10 @@ TEST(TextFanOut, ListWalkFollowsTheCountWithTheTokenizersWrapAround) {
         {"", 2, {"", ""}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(TextFanOut::walkList(c.list, c.count), c.ids) << c.list << " " << c.count;
+        EXPECT_EQ(walkList(c.list, c.count, TextFanOut::kMaxSteps), c.ids)
+            << c.list << " " << c.count;
     }
-    EXPECT_EQ(TextFanOut::walkList(";kim", 1LL << 40).size(),
+    EXPECT_EQ(walkList(";kim", 1LL << 40, TextFanOut::kMaxSteps).size(),
               static_cast<std::size_t>(TextFanOut::kMaxSteps));
 }
 
