@@ -5,6 +5,11 @@
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "E2eServer.h"
 #include "ProgramRun.h"
 #include "TestClient.h"
@@ -212,6 +217,42 @@ TEST_F(Tools, LoadGeneratorRunsEachScenarioToTheEnd) {
             runProgram("orvane-load", args, server_->home(), std::chrono::seconds(90));
         EXPECT_EQ(run.exitCode, 0) << run.output;
     }
+}
+
+std::uint16_t freePort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+// The generated organisation is one the server serves: a generated user logs in with the
+// common password and finds its department.
+TEST(ToolsGenerate, ServerServesTheGeneratedOrganisation) {
+    ServerProcess server;
+    ASSERT_EQ(runProgram("Dbmend", {"--create"}, server.home()).exitCode, 0);
+    ProgramResult gen = runProgram(
+        "orvane-load", {"generate", "--employees", "30", "--departments", "4"}, server.home());
+    ASSERT_EQ(gen.exitCode, 0) << gen.output;
+    EXPECT_EQ(runProgram("orvane-load", {"generate"}, server.home()).exitCode, 1);
+
+    std::uint16_t port = freePort();
+    ASSERT_TRUE(server.start({"--headless", "--port", std::to_string(port)}));
+    MessengerClient client;
+    ASSERT_TRUE(waitUntil([&] { return client.connect("127.0.0.1", port); }));
+    ClientSession session(client);
+    LoginFields f;
+    f.userID = "u00007";
+    f.password = "load1234";
+    auto result = session.login(session.withDefaults(f), std::chrono::seconds(10));
+    ASSERT_TRUE(result.loggedIn);
+    EXPECT_EQ(session.groupID(), "0003");
+    EXPECT_EQ(session.displayName(), "사용자00007");
 }
 
 // The socket-free parts the load generator relies on.
