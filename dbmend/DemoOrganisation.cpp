@@ -4,9 +4,8 @@
 
 #include "common/HostAddress.h"
 #include "common/Secrets.h"
-#include "common/db/CGroupMDBSet.h"
-#include "common/db/CMemberMDBSet.h"
-#include "common/db/CServerInfoMDBSet.h"
+#include "common/db/DbError.h"
+#include "common/db/OrganisationRows.h"
 
 namespace orvane::dbmend {
 namespace {
@@ -50,21 +49,6 @@ const char* groupName(const char* id) {
     return "";
 }
 
-void addGroup(db::Database& db, const db::SiteKey& site, const char* id, const char* name,
-              int position) {
-    db::CGroupMDBSet g(&db);
-    g.setMaxRows(1);
-    g.open();
-    g.addNew();
-    g.ServerID = site.serverID;
-    g.SiteID = site.siteID;
-    g.GroupID = id;
-    g.GroupName = name;
-    g.Position = position;
-    g.update();
-    g.close();
-}
-
 }  // namespace
 
 std::vector<DemoAccount> DemoOrganisation::accounts() {
@@ -76,52 +60,38 @@ std::vector<DemoAccount> DemoOrganisation::accounts() {
 }
 
 void DemoOrganisation::write(db::Database& db) const {
-    db::CServerInfoMDBSet info(&db);
-    info.setMaxRows(1);
-    info.open();
-    info.addNew();
-    info.ServerID = site_.serverID;
-    info.SiteID = site_.siteID;
-    info.ServerName = kServerName;
-    info.UserCount = 50;
-    info.Port = 9201;
-    info.GroupVersion = "1";
-    info.IPAddr = hostAddress();
-    info.StartDate = db::DbDate::now();
-    info.OrderDate = info.StartDate;
-    info.bOpen = true;
-    info.Version = "0731";
-    info.update();
-    info.close();
+    db::OrganisationRows rows(db, site_);
+    db::ServerRow server;
+    server.serverName = kServerName;
+    server.userCount = 50;
+    server.port = 9201;
+    server.groupVersion = "1";
+    server.ipAddr = hostAddress();
+    server.startDate = db::DbDate::now();
+    server.open = true;
+    rows.addServerInfo(server);
 
-    addGroup(db, site_, "00", kServerName, 0);
+    rows.addGroup("00", kServerName, 0);
     for (const DemoGroup& g : kGroups) {
-        addGroup(db, site_, g.id, g.name, g.position);
+        rows.addGroup(g.id, g.name, g.position);
     }
 
-    db::CMemberMDBSet member(&db);
-    member.setMaxRows(1);
-    member.open();
     int position = 0;
     for (const DemoMember& m : kMembers) {
         std::optional<std::string> sealed = Secrets::seal(m.password);
         if (!sealed) {
             throw db::DbError(0, "the secret key file cannot be created or read");
         }
-        member.addNew();
-        member.ServerID = site_.serverID;
-        member.SiteID = site_.siteID;
-        member.UserID = m.userID;
-        member.UserName = m.name;
-        member.Passwd = *sealed;
-        member.Email = m.email;
-        member.GroupID = m.groupID;
-        member.Position = ++position;
-        member.bOpen = true;
-        member.bWritePublicMsg = m.mayPost;
-        member.update();
+        db::MemberRow row;
+        row.userID = m.userID;
+        row.userName = m.name;
+        row.passwd = *sealed;
+        row.email = m.email;
+        row.groupID = m.groupID;
+        row.position = ++position;
+        row.mayPost = m.mayPost;
+        rows.addMember(row);
     }
-    member.close();
 }
 
 }  // namespace orvane::dbmend

@@ -1,77 +1,38 @@
 #include "Organisation.h"
 
-#include "common/db/CGroupMDBSet.h"
-#include "common/db/CMemberMDBSet.h"
-#include "common/db/CServerInfoMDBSet.h"
 #include "common/db/Database.h"
+#include "common/db/OrganisationRows.h"
 #include "common/db/Schema.h"
 #include "common/db/SiteKey.h"
 
 namespace orvane::test {
 namespace {
 
-void addServerInfo(db::Database& db, const db::SiteKey& site, const std::string& name,
-                   int userCount, const std::string& version) {
-    db::CServerInfoMDBSet info(&db);
-    info.setMaxRows(1);
-    info.open();
-    info.addNew();
-    info.ServerID = site.serverID;
-    info.SiteID = site.siteID;
-    info.ServerName = name;
-    info.UserCount = userCount;
-    info.Port = 9201;
-    info.GroupVersion = version;
-    info.Version = "0731";
-    info.update();
-    info.close();
-}
-
-void addGroup(db::Database& db, const db::SiteKey& site, const SeedGroup& g) {
-    db::CGroupMDBSet set(&db);
-    set.setMaxRows(1);
-    set.open();
-    set.addNew();
-    set.ServerID = site.serverID;
-    set.SiteID = site.siteID;
-    set.GroupID = g.groupID;
-    set.GroupName = g.name;
-    set.Position = g.position;
-    set.update();
-    set.close();
-}
-
-void addMembers(db::Database& db, const db::SiteKey& site, const std::vector<SeedMember>& list) {
-    db::CMemberMDBSet member(&db);
-    member.setMaxRows(1);
-    member.open();
-    int position = 0;
-    for (const SeedMember& m : list) {
-        member.addNew();
-        member.ServerID = site.serverID;
-        member.SiteID = site.siteID;
-        member.UserID = m.userID;
-        member.UserName = m.name;
-        member.Passwd = m.password;
-        member.Email = m.email;
-        member.Hp_Bp = m.mobile;
-        member.IPAddr = m.ipAddr;
-        member.GroupID = m.groupID;
-        member.Position = ++position;
-        member.bOpen = true;
-        member.bWritePublicMsg = m.mayPost;
-        member.update();
-    }
-    member.close();
-}
-
 void writeServer(db::Database& db, const db::SiteKey& site, const Organisation& org) {
-    addServerInfo(db, site, org.serverName, org.userCount, org.groupVersion);
-    addGroup(db, site, {"00", org.serverName, 0});
+    db::OrganisationRows rows(db, site);
+    db::ServerRow server;
+    server.serverName = org.serverName;
+    server.userCount = org.userCount;
+    server.groupVersion = org.groupVersion;
+    rows.addServerInfo(server);
+    rows.addGroup("00", org.serverName, 0);
     for (const SeedGroup& g : org.groups) {
-        addGroup(db, site, g);
+        rows.addGroup(g.groupID, g.name, g.position);
     }
-    addMembers(db, site, org.members);
+    int position = 0;
+    for (const SeedMember& m : org.members) {
+        db::MemberRow row;
+        row.userID = m.userID;
+        row.userName = m.name;
+        row.passwd = m.password;
+        row.email = m.email;
+        row.groupID = m.groupID;
+        row.position = ++position;
+        row.mayPost = m.mayPost;
+        row.hpBp = m.mobile;
+        row.ipAddr = m.ipAddr;
+        rows.addMember(row);
+    }
 }
 
 }  // namespace
