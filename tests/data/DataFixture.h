@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "Scalar.h"
 #include "TempFolder.h"
 #include "common/DailyLog.h"
 #include "common/db/Database.h"
@@ -46,20 +47,7 @@ class DataFixture : public ::testing::Test {
     void sql(const std::string& text) { db_->execute(text); }
 
     // The first column of the first row of a query, as text ("" when no row).
-    std::string scalar(const std::string& query) {
-        db::Statement& st = db_->prepare(query);
-        std::string out;
-        if (st.step()) {
-            db::DbValue v = st.column(0);
-            if (auto* s = std::get_if<std::string>(&v)) {
-                out = *s;
-            } else if (auto* i = std::get_if<std::int64_t>(&v)) {
-                out = std::to_string(*i);
-            }
-        }
-        st.reset();
-        return out;
-    }
+    std::string scalar(const std::string& query) { return test::scalar(*db_, query); }
 
     std::string logText() {
         log_.flush();

@@ -2,9 +2,7 @@
 // Starts the real OrvaneServer executable with a temporary data folder and settings folder,
 // and kills it by pid when the test ends.
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,9 +16,8 @@
 #include <vector>
 
 #include "LogWait.h"
+#include "ProgramSpawn.h"
 #include "TempFolder.h"
-
-extern char** environ;
 
 namespace orvane::test {
 
@@ -41,34 +38,8 @@ class ServerProcess {
 
     bool start(const std::vector<std::string>& args) {
         markLayoutCurrent();
-        std::vector<std::string> env;
-        for (char** e = environ; *e != nullptr; ++e) {
-            std::string v = *e;
-            if (v.rfind("ORVANE_HOME=", 0) != 0 && v.rfind("XDG_CONFIG_HOME=", 0) != 0 &&
-                v.rfind("ORVANE_RUNTIME_DIR=", 0) != 0) {
-                env.push_back(v);
-            }
-        }
-        env.push_back("ORVANE_HOME=" + home().string());
-        env.push_back("XDG_CONFIG_HOME=" + home().string());
-        env.push_back("ORVANE_RUNTIME_DIR=" + (home() / "run").string());
-        std::string exe = std::string(ORVANE_BIN_DIR) + "/OrvaneServer";
-        std::vector<std::string> argv{exe};
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<char*> a;
-        std::vector<char*> e;
-        for (auto& s : argv) a.push_back(s.data());
-        for (auto& s : env) e.push_back(s.data());
-        a.push_back(nullptr);
-        e.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        std::string out = (home() / "stdout.txt").string();
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, out.c_str(), O_WRONLY | O_CREAT, 0600);
-        int rc = posix_spawn(&pid_, exe.c_str(), &actions, nullptr, a.data(), e.data());
-        posix_spawn_file_actions_destroy(&actions);
-        return rc == 0;
+        pid_ = spawnProgram("OrvaneServer", args, home(), home() / "stdout.txt");
+        return pid_ > 0;
     }
 
     // The exit status once the process has ended within the bound.

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "Scalar.h"
 #include "TempFolder.h"
 #include "common/Settings.h"
 #include "common/db/Database.h"
@@ -76,18 +77,7 @@ bool E2eServer::waitForLog(const std::string& text, std::size_t count) const {
 
 std::string E2eServer::scalar(const std::string& query) const {
     db::Database db(databaseFile());
-    db::Statement& st = db.prepare(query);
-    std::string out;
-    if (st.step()) {
-        db::DbValue v = st.column(0);
-        if (auto* s = std::get_if<std::string>(&v)) {
-            out = *s;
-        } else if (auto* i = std::get_if<std::int64_t>(&v)) {
-            out = std::to_string(*i);
-        }
-    }
-    st.reset();
-    return out;
+    return test::scalar(db, query);
 }
 
 }  // namespace orvane::test

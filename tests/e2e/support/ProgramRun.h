@@ -1,7 +1,7 @@
 #pragma once
 // Runs one of the suite's programs from the build's bin folder as another program of a test
 // server's installation would run: with the server's data, settings and runtime folders
-// (ORVANE_HOME, XDG_CONFIG_HOME, ORVANE_RUNTIME_DIR as ServerProcess sets them). Waits for it
+// (ORVANE_HOME, XDG_CONFIG_HOME, ORVANE_RUNTIME_DIR as homeEnvironment sets them). Waits for it
 // with a bound and kills it by pid when it does not end.
 
 #include <chrono>
