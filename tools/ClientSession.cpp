@@ -1,6 +1,6 @@
 #include "ClientSession.h"
 
-#include "Codes.h"
+#include "server/protocol/CommandTable.h"
 
 namespace orvane::tools {
 
@@ -16,7 +16,7 @@ LoginFields ClientSession::withDefaults(LoginFields fields) const {
 bool ClientSession::beginLogin(const LoginFields& fields) {
     flow_ = std::make_unique<LoginFlow>(fields);
     groupID_.clear();
-    return client_.sendText(code::GET_AUTHORIZATION, flow_->requestText());
+    return client_.sendText(protocol::GET_AUTHORIZATION, flow_->requestText());
 }
 
 void ClientSession::onPacket(const ReceivedPacket& packet) {
@@ -24,7 +24,7 @@ void ClientSession::onPacket(const ReceivedPacket& packet) {
         return;
     }
     if (auto answer = flow_->onPacket(packet.header.command, packet.wireText())) {
-        client_.sendText(code::SUCCESS_GROUPFORM, *answer);
+        client_.sendText(protocol::SUCCESS_GROUPFORM, *answer);
     }
     if (groupID_.empty()) {
         groupID_ = flow_->groupID();
@@ -67,23 +67,24 @@ const std::string& ClientSession::displayName() const {
 
 bool ClientSession::memo(const std::string& recipient, const std::string& content) {
     MemoFields f{userID(), displayName(), recipient, {}, content};
-    return client_.sendText(code::MEMO_COMMAND, ClientTexts::memo(f));
+    return client_.sendText(protocol::MEMO_COMMAND, ClientTexts::memo(f));
 }
 
 bool ClientSession::multiMemo(const std::vector<std::string>& recipients,
                               const std::vector<std::string>& storageOnly,
                               const std::string& content, const std::string& rest) {
     MultiMemoFields f{userID(), displayName(), recipients, storageOnly, {}, content, rest};
-    return client_.sendText(code::MEMO_MULTICOMMAND, ClientTexts::multiMemo(f));
+    return client_.sendText(protocol::MEMO_MULTICOMMAND, ClientTexts::multiMemo(f));
 }
 
 bool ClientSession::changeState(bool away, const std::string& awayText) {
-    return client_.sendText(code::CHANGE_USERSTATE,
+    return client_.sendText(protocol::CHANGE_USERSTATE,
                             ClientTexts::userState(userID(), groupID_, awayText, away));
 }
 
 bool ClientSession::requestNotice(const std::string& boardItemID, const std::string& echo) {
-    return client_.sendText(code::REQUEST_PUBLICMSG, ClientTexts::noticeRequest(boardItemID, echo));
+    return client_.sendText(protocol::REQUEST_PUBLICMSG,
+                            ClientTexts::noticeRequest(boardItemID, echo));
 }
 
 NoticeFields ClientSession::notice(const std::string& title, const std::string& content) const {
@@ -91,17 +92,18 @@ NoticeFields ClientSession::notice(const std::string& title, const std::string& 
 }
 
 bool ClientSession::writeNotice(const std::string& title, const std::string& content) {
-    return client_.sendText(code::PUBLIC_MESSAGE, ClientTexts::noticeWrite(notice(title, content)));
+    return client_.sendText(protocol::PUBLIC_MESSAGE,
+                            ClientTexts::noticeWrite(notice(title, content)));
 }
 
 bool ClientSession::changeNotice(const std::string& boardItemID, const std::string& title,
                                  const std::string& content) {
-    return client_.sendText(code::PUBLIC_MESSAGE,
+    return client_.sendText(protocol::PUBLIC_MESSAGE,
                             ClientTexts::noticeChange(boardItemID, notice(title, content)));
 }
 
 bool ClientSession::deleteNotice(const std::string& boardItemID) {
-    return client_.sendText(code::PUBLIC_MESSAGE, ClientTexts::noticeDelete(boardItemID));
+    return client_.sendText(protocol::PUBLIC_MESSAGE, ClientTexts::noticeDelete(boardItemID));
 }
 
 }  // namespace orvane::tools

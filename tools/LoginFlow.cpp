@@ -3,9 +3,9 @@
 #include <cctype>
 
 #include "ChartText.h"
-#include "Codes.h"
 #include "common/CodePage.h"
 #include "server/protocol/BASE.h"
+#include "server/protocol/CommandTable.h"
 
 namespace orvane::tools {
 namespace {
@@ -34,7 +34,7 @@ void LoginFlow::readChart(std::uint8_t command, std::string_view wireText) {
         return;
     }
     std::string user = CodePage::toWire(lowerAscii(fields_.userID));
-    std::optional<ChartEntry> entry = command == code::ADD_TEAM
+    std::optional<ChartEntry> entry = command == protocol::ADD_TEAM
                                           ? ChartText::findInChart(wireText, user)
                                           : ChartText::findInPresence(wireText, user);
     if (entry) {
@@ -49,24 +49,24 @@ std::optional<std::string> LoginFlow::onPacket(std::uint8_t command, std::string
     }
     received_.push_back(command);
     switch (command) {
-        case code::STARTSERVICE:
+        case protocol::STARTSERVICE:
             state_ = State::Downloading;
             break;
-        case code::START_LOAD_GROUP:
+        case protocol::START_LOAD_GROUP:
             state_ = State::Downloading;
             return ClientTexts::chartBuilt(fields_.userID, fields_.address);
-        case code::ADD_TEAM:
+        case protocol::ADD_TEAM:
             chartSent_ = true;
             chartVersion_ = CodePage::toUtf8(ChartText::version(wireText));
             readChart(command, wireText);
             break;
-        case code::ONLINE_USERINFO_SMALL:
+        case protocol::ONLINE_USERINFO_SMALL:
             readChart(command, wireText);
             break;
-        case code::ENDSERVICE:
+        case protocol::ENDSERVICE:
             state_ = State::Done;
             break;
-        case code::RECEIVE_ERRORCODE:
+        case protocol::RECEIVE_ERRORCODE:
             if (auto result = loginResult(wireText)) {
                 refusal_ = *result;
                 state_ = State::Refused;

@@ -56,6 +56,18 @@ class Tools : public ::testing::Test {
         u->session = std::make_unique<ClientSession>(u->client);
         return u;
     }
+    // The server makes a connection findable just after ENDSERVICE; a request it serves only
+    // on logged-in connections is handled after that step, so its answer confirms it.
+    static bool confirmLoggedIn(User& u) {
+        u.client.sendText(protocol::REQUEST_USERINFO, u.session->userID());
+        for (int i = 0; i < 20; ++i) {
+            auto p = u.client.receive(std::chrono::seconds(10));
+            if (!p || p->header.command == protocol::REQUEST_USERINFO) {
+                return p.has_value();
+            }
+        }
+        return false;
+    }
     static LoginFields fields(const std::string& user, const std::string& password,
                               const std::string& version = "") {
         LoginFields f;
@@ -79,8 +91,9 @@ TEST_F(Tools, SessionLogsInWhicheverChartSignalTheServerGives) {
     const Case cases[] = {
         {"7",
          false,
-         {protocol::STARTSERVICE, 26, protocol::START_LOAD_GROUP, protocol::ONLINE_USERINFO_SMALL}},
-        {"", true, {protocol::STARTSERVICE, 26, protocol::ADD_TEAM}},
+         {protocol::STARTSERVICE, protocol::SERVERNAME, protocol::START_LOAD_GROUP,
+          protocol::ONLINE_USERINFO_SMALL}},
+        {"", true, {protocol::STARTSERVICE, protocol::SERVERNAME, protocol::ADD_TEAM}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("chart version \"" + c.version + "\"");
@@ -123,6 +136,7 @@ TEST_F(Tools, MemoStateAndNoticeBetweenTwoSessions) {
         lee->session
             ->login(lee->session->withDefaults(fields("lee", "lee1234")), std::chrono::seconds(10))
             .loggedIn);
+    ASSERT_TRUE(confirmLoggedIn(*lee));
 
     ASSERT_TRUE(kim->session->memo("lee", "회의는 3시 | 본관"));
     auto memo = lee->client.receive(std::chrono::seconds(10));
@@ -178,6 +192,8 @@ TEST_F(Tools, MemoStateAndNoticeBetweenTwoSessions) {
 TEST_F(Tools, CommandLineClientLogsInAndSendsAMemo) {
     TestClient choi(server_->port());
     ASSERT_TRUE(choi.loginOk("choi", "choi1234"));
+    choi.sendText(protocol::REQUEST_USERINFO, "choi");
+    ASSERT_TRUE(choi.waitFor(protocol::REQUEST_USERINFO));
     ProgramResult run =
         runProgram("orvane-client",
                    {"--port", std::to_string(server_->port()), "--wait", "200", "login", "park",

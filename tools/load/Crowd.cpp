@@ -1,6 +1,6 @@
 #include "Crowd.h"
 
-#include "tools/Codes.h"
+#include "server/protocol/CommandTable.h"
 
 namespace orvane::tools {
 
@@ -28,13 +28,13 @@ void Crowd::request(LoadConnection& c) {
     if (stats_.firstRequest == LoadLoop::Clock::time_point{}) {
         stats_.firstRequest = LoadLoop::Clock::now();
     }
-    loop_.sendText(c, code::GET_AUTHORIZATION, c.login->requestText());
+    loop_.sendText(c, protocol::GET_AUTHORIZATION, c.login->requestText());
 }
 
 void Crowd::ended(LoadConnection& c) {
     --inFlight_;
     stats_.lastEnd = LoadLoop::Clock::now();
-    if (c.loggedIn()) {
+    if (c.loggedIn() && c.phase() != LoadConnection::Phase::Closed) {
         ++stats_.loggedIn;
     } else if (c.login && c.login->state() == LoginFlow::State::Refused) {
         ++stats_.refused;
@@ -45,6 +45,11 @@ void Crowd::ended(LoadConnection& c) {
 }
 
 void Crowd::frame(LoadConnection& c, const PacketReader::Frame& f) {
+    if (c.confirming && f.header.command == protocol::REQUEST_USERINFO) {
+        c.confirming = false;
+        ended(c);
+        return;
+    }
     if (c.login && c.login->finished()) {
         if (afterLogin_) {
             afterLogin_(c, f);
@@ -57,22 +62,27 @@ void Crowd::frame(LoadConnection& c, const PacketReader::Frame& f) {
     std::optional<std::string> answer =
         c.login->onPacket(f.header.command, PacketReader::textOf(f));
     if (answer) {
-        loop_.sendText(c, code::SUCCESS_GROUPFORM, *answer);
+        loop_.sendText(c, protocol::SUCCESS_GROUPFORM, *answer);
     }
-    if (c.login->finished()) {
+    if (c.login->loggedIn() && confirm_) {
+        c.confirming = true;
+        loop_.sendText(c, protocol::REQUEST_USERINFO, c.login->fields().userID);
+    } else if (c.login->finished()) {
         ended(c);
     }
 }
 
 void Crowd::closed(LoadConnection& c) {
-    if (!c.login || !c.login->finished()) {
+    if (!c.login || !c.login->finished() || c.confirming) {
+        c.confirming = false;
         ended(c);
     }
 }
 
 CrowdStats Crowd::login(int count, int batch, const std::string& chartVersion, bool together,
-                        LoadLoop::Clock::time_point deadline) {
+                        bool confirm, LoadLoop::Clock::time_point deadline) {
     stats_ = CrowdStats{};
+    confirm_ = confirm;
     chartVersion_ = chartVersion;
     count = std::min<int>(count, static_cast<int>(users_.size()));
     holding_ = together;

@@ -40,9 +40,12 @@ class Crowd {
     // Logs in users [0, count): at most `batch` logins under way at once, each sending
     // chartVersion as the chart it holds. With `together`, every connection is opened and
     // greeted first and then all requests go out back to back. Returns when every login has
-    // ended or the deadline has passed.
+    // ended or the deadline has passed. With `confirm`, a login ends only when the answer to a
+    // REQUEST_USERINFO sent after ENDSERVICE has come back: the server makes a connection
+    // findable just after ENDSERVICE, and handles that request after that step, so others can
+    // then address the user.
     CrowdStats login(int count, int batch, const std::string& chartVersion, bool together,
-                     LoadLoop::Clock::time_point deadline);
+                     bool confirm, LoadLoop::Clock::time_point deadline);
 
     // The connection of user i, once opened.
     LoadConnection* connection(int user) const {
@@ -61,6 +64,7 @@ class Crowd {
     OnFrame afterLogin_;
     CrowdStats stats_;
     std::string chartVersion_;
+    bool confirm_ = false;
     bool holding_ = false;  // greeted connections wait for the go
     int greeted_ = 0;
     int inFlight_ = 0;

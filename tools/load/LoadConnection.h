@@ -43,6 +43,7 @@ class LoadConnection {
 
     std::unique_ptr<LoginFlow> login;  // while the login runs and after it
     bool loggedIn() const { return login && login->loggedIn(); }
+    bool confirming = false;  // logged in; waiting for the answer that proves it findable
 
     // Counters a scenario keeps per connection.
     std::uint64_t sent = 0;

@@ -10,7 +10,7 @@ int LoginStorm::run() {
     std::printf("login storm: %d users, chart version sent %s (server's %s)\n", count,
                 outdated.c_str(), directory_.chartVersion().c_str());
     std::optional<double> cpu0 = probe_.cpuSeconds();
-    CrowdStats s = crowd_.login(count, count, outdated, true, deadline());
+    CrowdStats s = crowd_.login(count, count, outdated, true, false, deadline());
     std::optional<double> cpu1 = probe_.cpuSeconds();
     figure("logged in / refused / failed", std::to_string(s.loggedIn) + " / " +
                                                std::to_string(s.refused) + " / " +

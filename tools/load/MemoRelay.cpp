@@ -2,8 +2,8 @@
 
 #include <sys/resource.h>
 
+#include "server/protocol/CommandTable.h"
 #include "tools/ClientTexts.h"
-#include "tools/Codes.h"
 
 namespace orvane::tools {
 namespace {
@@ -62,7 +62,7 @@ int MemoRelay::run() {
                      users[static_cast<std::size_t>(partner(i))].userID,
                      {},
                      "메모 부하시험 " + std::to_string(i)};
-        packets_.push_back(LoadLoop::textPacket(code::MEMO_COMMAND, ClientTexts::memo(m)));
+        packets_.push_back(LoadLoop::textPacket(protocol::MEMO_COMMAND, ClientTexts::memo(m)));
         conns_.push_back(crowd_.connection(i));
     }
     isWaiting_.assign(static_cast<std::size_t>(count), 0);
@@ -70,7 +70,7 @@ int MemoRelay::run() {
     std::uint64_t other = 0;
     Clock::time_point lastDelivery{};
     crowd_.afterLogin([&](LoadConnection& c, const PacketReader::Frame& f) {
-        if (f.header.command != code::MEMO_COMMAND) {
+        if (f.header.command != protocol::MEMO_COMMAND) {
             ++other;
             return;
         }

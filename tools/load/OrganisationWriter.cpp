@@ -4,10 +4,9 @@
 #include <optional>
 
 #include "common/Secrets.h"
-#include "common/db/CGroupMDBSet.h"
-#include "common/db/CMemberMDBSet.h"
 #include "common/db/CServerInfoMDBSet.h"
 #include "common/db/Database.h"
+#include "common/db/OrganisationRows.h"
 
 namespace orvane::tools {
 namespace {
@@ -16,7 +15,8 @@ db::Filter siteFilter(const db::SiteKey& site) {
     return {{"SiteID", site.siteID}, {"ServerID", site.serverID}};
 }
 
-void writeServerInfo(db::Database& db, const db::SiteKey& site, const Organisation& org) {
+// Refuses a file that already serves the site: generating adds to a fresh file only.
+void requireNoServer(db::Database& db, const db::SiteKey& site) {
     db::CServerInfoMDBSet info(&db);
     info.setFilter(siteFilter(site));
     info.open();
@@ -24,62 +24,39 @@ void writeServerInfo(db::Database& db, const db::SiteKey& site, const Organisati
         throw db::DbError(0, "the database already holds server " + site.siteID + "|" +
                                  site.serverID + "; generate into a fresh file");
     }
-    info.addNew();
-    info.ServerID = site.serverID;
-    info.SiteID = site.siteID;
-    info.ServerName = org.serverName;
-    info.UserCount = org.employees;
-    info.Port = org.port;
-    info.GroupVersion = "1";
-    info.StartDate = db::DbDate::now();
-    info.OrderDate = info.StartDate;
-    info.bOpen = true;
-    info.Version = "0731";
-    info.update();
     info.close();
 }
 
-void writeGroups(db::Database& db, const db::SiteKey& site, const Organisation& org) {
-    db::CGroupMDBSet g(&db);
-    g.setMaxRows(1);
-    g.open();
-    for (int d = -1; d < org.departments; ++d) {
-        g.addNew();
-        g.ServerID = site.serverID;
-        g.SiteID = site.siteID;
-        g.GroupID = d < 0 ? "00" : OrganisationWriter::groupID(d);
-        char name[32];
-        std::snprintf(name, sizeof name, "부서%02d", d + 1);
-        g.GroupName = d < 0 ? org.serverName : name;
-        g.Position = d + 1;
-        g.update();
-    }
-    g.close();
-}
-
-void writeMembers(db::Database& db, const db::SiteKey& site, const Organisation& org) {
+void writeOrganisation(db::Database& db, const db::SiteKey& site, const Organisation& org) {
     std::optional<std::string> sealed = Secrets::seal(org.password);
     if (!sealed) {
         throw db::DbError(0, "the secret key file cannot be created or read");
     }
-    db::CMemberMDBSet m(&db);
-    m.setMaxRows(1);
-    m.open();
-    for (int i = 0; i < org.employees; ++i) {
-        std::string id = OrganisationWriter::userID(i);
-        m.addNew();
-        m.ServerID = site.serverID;
-        m.SiteID = site.siteID;
-        m.UserID = id;
-        m.UserName = "사용자" + id.substr(1);
-        m.Passwd = *sealed;
-        m.Email = id + "@example.com";
-        m.GroupID = OrganisationWriter::groupID(i % org.departments);
-        m.Position = i / org.departments + 1;
-        m.bOpen = true;
-        m.update();
+    db::OrganisationRows rows(db, site);
+    db::ServerRow server;
+    server.serverName = org.serverName;
+    server.userCount = org.employees;
+    server.port = org.port;
+    server.groupVersion = "1";
+    server.startDate = db::DbDate::now();
+    server.open = true;
+    rows.addServerInfo(server);
+    rows.addGroup("00", org.serverName, 0);
+    for (int d = 0; d < org.departments; ++d) {
+        char name[32];
+        std::snprintf(name, sizeof name, "부서%02d", d + 1);
+        rows.addGroup(OrganisationWriter::groupID(d), name, d + 1);
     }
-    m.close();
+    for (int i = 0; i < org.employees; ++i) {
+        db::MemberRow m;
+        m.userID = OrganisationWriter::userID(i);
+        m.userName = "사용자" + m.userID.substr(1);
+        m.passwd = *sealed;
+        m.email = m.userID + "@example.com";
+        m.groupID = OrganisationWriter::groupID(i % org.departments);
+        m.position = i / org.departments + 1;
+        rows.addMember(m);
+    }
 }
 
 }  // namespace
@@ -109,9 +86,8 @@ bool OrganisationWriter::write(const Organisation& org, std::string& error) {
     db::Database db(file_);
     try {
         db.execute("BEGIN");
-        writeServerInfo(db, site_, org);
-        writeGroups(db, site_, org);
-        writeMembers(db, site_, org);
+        requireNoServer(db, site_);
+        writeOrganisation(db, site_, org);
         db.execute("COMMIT");
         return true;
     } catch (const db::DbError& e) {

@@ -1,7 +1,7 @@
 #include "PresenceFanout.h"
 
+#include "server/protocol/CommandTable.h"
 #include "tools/ClientTexts.h"
-#include "tools/Codes.h"
 
 namespace orvane::tools {
 
@@ -15,9 +15,9 @@ int PresenceFanout::run() {
     settle();
     const LoadUser& u = directory_.users().front();
     const std::string packets[2] = {
-        LoadLoop::textPacket(code::CHANGE_USERSTATE,
+        LoadLoop::textPacket(protocol::CHANGE_USERSTATE,
                              ClientTexts::userState(u.userID, u.groupID, "회의 중", true)),
-        LoadLoop::textPacket(code::CHANGE_USERSTATE,
+        LoadLoop::textPacket(protocol::CHANGE_USERSTATE,
                              ClientTexts::userState(u.userID, u.groupID, "", false)),
     };
     LoadConnection& toggler = *crowd_.connection(0);
@@ -32,7 +32,7 @@ int PresenceFanout::run() {
         }
     };
     crowd_.afterLogin([&](LoadConnection& c, const PacketReader::Frame& f) {
-        if (f.header.command != code::CHANGE_USERSTATE) {
+        if (f.header.command != protocol::CHANGE_USERSTATE) {
             return;
         }
         ++deliveries;

@@ -15,7 +15,7 @@ std::string Scenario::number(double v, const char* format) {
 
 bool Scenario::loginAll(int count) {
     CrowdStats s =
-        crowd_.login(count, options_.batch, directory_.chartVersion(), false, deadline());
+        crowd_.login(count, options_.batch, directory_.chartVersion(), false, true, deadline());
     figure("users logged in", std::to_string(s.loggedIn) + " of " + std::to_string(count) + " in " +
                                   number(s.seconds(), "%.2f") + " s");
     if (s.loggedIn == count) {

@@ -33,8 +33,8 @@ class Scenario {
     Clock::time_point deadline() const {
         return Clock::now() + std::chrono::seconds(options_.timeout);
     }
-    // Logs in users [0, count) in batches with the current chart version; false (after a
-    // message) unless all of them got in.
+    // Logs in users [0, count) in batches with the current chart version, each confirmed
+    // findable by others before it counts; false (after a message) unless all got in.
     bool loginAll(int count);
     // Lets the login broadcasts die down.
     void settle() { loop_.settle(std::chrono::milliseconds(500), std::chrono::seconds(30)); }
