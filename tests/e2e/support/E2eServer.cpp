@@ -1,10 +1,6 @@
 #include "E2eServer.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include "FreePort.h"
 #include "Scalar.h"
 #include "TempFolder.h"
 #include "common/Settings.h"
@@ -12,21 +8,6 @@
 #include "tools/MessengerClient.h"
 
 namespace orvane::test {
-namespace {
-
-std::uint16_t freeLoopbackPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-}  // namespace
 
 E2eServer::E2eServer(Organisation org) : org_(std::move(org)) {
     // The database layout is current: the server must not hand over to Dbmend.
