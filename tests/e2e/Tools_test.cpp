@@ -5,12 +5,8 @@
 #include <string>
 #include <vector>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "E2eServer.h"
+#include "FreePort.h"
 #include "ProgramRun.h"
 #include "TestClient.h"
 #include "server/protocol/CommandTable.h"
@@ -235,18 +231,6 @@ TEST_F(Tools, LoadGeneratorRunsEachScenarioToTheEnd) {
     }
 }
 
-std::uint16_t freePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
 // The generated organisation is one the server serves: a generated user logs in with the
 // common password and finds its department.
 TEST(ToolsGenerate, ServerServesTheGeneratedOrganisation) {
@@ -257,7 +241,7 @@ TEST(ToolsGenerate, ServerServesTheGeneratedOrganisation) {
     ASSERT_EQ(gen.exitCode, 0) << gen.output;
     EXPECT_EQ(runProgram("orvane-load", {"generate"}, server.home()).exitCode, 1);
 
-    std::uint16_t port = freePort();
+    std::uint16_t port = freeLoopbackPort();
     ASSERT_TRUE(server.start({"--headless", "--port", std::to_string(port)}));
     MessengerClient client;
     ASSERT_TRUE(waitUntil([&] { return client.connect("127.0.0.1", port); }));
