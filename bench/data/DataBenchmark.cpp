@@ -83,11 +83,11 @@ class Organisation {
         group.step();
         group.reset();
         for (int top = 1; top <= kTopDepartments; ++top) {
-            char id[8];
+            char id[16];
             std::snprintf(id, sizeof id, "00%02d", top);
             addGroup(id, top);
             for (int sub = 1; sub <= kSubDepartments; ++sub) {
-                char subId[8];
+                char subId[32];
                 std::snprintf(subId, sizeof subId, "%s%02d", id, sub);
                 addGroup(subId, sub);
             }
