@@ -35,11 +35,11 @@ int generate(const LoadOptions& o) {
         std::fprintf(stderr, "orvane-load: %s\n", error.c_str());
         return 1;
     }
-    std::printf("wrote %d employees in %d departments (user IDs %s..%s, password %s)\n",
-                o.organisation.employees, o.organisation.departments,
-                OrganisationWriter::userID(0).c_str(),
-                OrganisationWriter::userID(o.organisation.employees - 1).c_str(),
-                o.organisation.password.c_str());
+    std::printf(
+        "wrote %d employees in %d departments (user IDs %s..%s, the password of "
+        "--password)\n",
+        o.organisation.employees, o.organisation.departments, OrganisationWriter::userID(0).c_str(),
+        OrganisationWriter::userID(o.organisation.employees - 1).c_str());
     return 0;
 }
 
