@@ -7,21 +7,12 @@
 #include <sstream>
 
 #include "common/CodePage.h"
+#include "common/NumberText.h"
 
 namespace orvane::tools {
 namespace {
 
 constexpr auto kLoginBound = std::chrono::seconds(30);
-
-bool toInt(const std::string& s, int lo, int hi, int& out) {
-    try {
-        std::size_t used = 0;
-        out = std::stoi(s, &used);
-        return used == s.size() && out >= lo && out <= hi;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
 
 // The words from index `from` joined with blanks.
 std::string joined(const ClientConsole::Words& w, std::size_t from) {
@@ -127,7 +118,7 @@ bool ClientConsole::executeNotice(const Words& w) {
 
 bool ClientConsole::executeRaw(const Words& w) {
     int code = 0;
-    if (w.size() < 2 || !toInt(w[1], 0, 255, code)) {
+    if (w.size() < 2 || !parseNumber(w[1], 0, 255, code)) {
         print("? " + w[0] + ": needs a command code 0-255");
         return false;
     }
@@ -139,7 +130,7 @@ bool ClientConsole::executeRaw(const Words& w) {
         return client_.sendText(command, joined(w, 2));
     }
     int kind = 0;
-    if (w[0] == "record" && w.size() >= 3 && toInt(w[2], 0, 22, kind)) {
+    if (w[0] == "record" && w.size() >= 3 && parseNumber(w[2], 0, 22, kind)) {
         auto record = protocol::Record::blank(static_cast<std::uint8_t>(kind));
         for (std::size_t i = 3; i < w.size(); ++i) {
             if (!record.setTail(i - 3, CodePage::toWire(w[i]))) {
@@ -159,7 +150,7 @@ bool ClientConsole::execute(const Words& w) {
         return true;
     }
     const std::string& c = w[0];
-    if (c == "wait" && w.size() == 2 && toInt(w[1], 0, 3600000, ms)) {
+    if (c == "wait" && w.size() == 2 && parseNumber(w[1], 0, 3600000, ms)) {
         pauseUntil_ = Clock::now() + Millis(ms);
         return true;
     }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "common/NumberText.h"
+
 #include "tools/ClientConsole.h"
 
 namespace {
@@ -18,16 +20,6 @@ std::atomic<bool> stopRequested{false};
 
 void onSignal(int) {
     stopRequested = true;
-}
-
-bool toInt(const std::string& s, int lo, int hi, int& out) {
-    try {
-        std::size_t used = 0;
-        out = std::stoi(s, &used);
-        return used == s.size() && out >= lo && out <= hi;
-    } catch (const std::exception&) {
-        return false;
-    }
 }
 
 int usage() {
@@ -51,9 +43,10 @@ int main(int argc, char** argv) {
         bool hasValue = i + 1 < args.size();
         if (a == "--host" && hasValue) {
             host = args[++i];
-        } else if (a == "--port" && hasValue && toInt(args[i + 1], 1, 65535, port)) {
+        } else if (a == "--port" && hasValue && orvane::parseNumber(args[i + 1], 1, 65535, port)) {
             ++i;
-        } else if (a == "--wait" && hasValue && toInt(args[i + 1], 0, 3600000, waitMs)) {
+        } else if (a == "--wait" && hasValue &&
+                   orvane::parseNumber(args[i + 1], 0, 3600000, waitMs)) {
             ++i;
         } else if (a == "--stay") {
             stay = true;

@@ -1,32 +1,18 @@
 #include "ServerOptions.h"
 
-#include <exception>
+#include <cstdint>
+
+#include "common/NumberText.h"
 
 namespace orvane::server {
 namespace {
 
 bool parsePort(const std::string& s, std::uint16_t& port) {
-    try {
-        std::size_t used = 0;
-        int v = std::stoi(s, &used);
-        if (used != s.size() || v < 1 || v > 65535) {
-            return false;
-        }
-        port = static_cast<std::uint16_t>(v);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    return parseNumber(s, 1, 65535, port);
 }
 
 bool parseCount(const std::string& s, int& count) {
-    try {
-        std::size_t used = 0;
-        count = std::stoi(s, &used);
-        return used == s.size();
-    } catch (const std::exception&) {
-        return false;
-    }
+    return parseNumber(s, INT32_MIN, INT32_MAX, count);
 }
 
 }  // namespace

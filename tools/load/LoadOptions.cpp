@@ -2,21 +2,9 @@
 
 #include <cstdint>
 
+#include "common/NumberText.h"
+
 namespace orvane::tools {
-namespace {
-
-bool toInt(const std::string& s, long lo, long hi, long& out) {
-    try {
-        std::size_t used = 0;
-        out = std::stol(s, &used);
-        return used == s.size() && out >= lo && out <= hi;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-}  // namespace
-
 const char* LoadOptions::usage() {
     return "usage: orvane-load MODE [options]\n"
            "  generate [--employees 10000] [--departments 50] [--password load1234]\n"
@@ -68,9 +56,9 @@ std::optional<LoadOptions> LoadOptions::parse(const std::vector<std::string>& ar
         const std::string& v = args[++i];
         bool ok = false;
         if (a == "--port") {
-            ok = toInt(v, 1, 65535, port);
+            ok = parseNumber(v, 1, 65535, port);
         } else if (a == "--server-pid") {
-            ok = toInt(v, 1, INT32_MAX, pid);
+            ok = parseNumber(v, 1, INT32_MAX, pid);
         } else if (a == "--password") {
             o.organisation.password = v;
             ok = !v.empty();
@@ -83,7 +71,7 @@ std::optional<LoadOptions> LoadOptions::parse(const std::vector<std::string>& ar
         } else {
             for (std::size_t k = 0; k < std::size(names); ++k) {
                 if (a == names[k]) {
-                    ok = toInt(v, lows[k], highs[k], values[k]);
+                    ok = parseNumber(v, lows[k], highs[k], values[k]);
                 }
             }
         }
