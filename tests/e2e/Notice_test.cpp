@@ -107,6 +107,7 @@ TEST_F(Notice, LoginListsTheTwentyNewestAndTheWebGatewayGetsTheNewest) {
     request.password = "choi1234";
     request.chartVersion = server_.organisation().groupVersion;
     std::vector<ReceivedPacket> sequence = choi->login(request);
+    untilProbe(*choi);  // choi is logged in, so the broadcast below reaches it
     std::string list;
     for (const ReceivedPacket& p : sequence) {
         if (p.header.command == DOWN_PUBLICMSG) {

@@ -41,7 +41,16 @@ bool TestClient::loginOk(const std::string& user, const std::string& password,
     request.password = password;
     request.chartVersion = chartVersion;
     std::vector<ReceivedPacket> sequence = login(request);
-    return !sequence.empty() && sequence.back().header.command == protocol::ENDSERVICE;
+    if (sequence.empty() || sequence.back().header.command != protocol::ENDSERVICE) {
+        return false;
+    }
+    // The server makes a connection findable only after ENDSERVICE and the presence broadcast.
+    // A request served only to logged-in connections is handled after that on the same work
+    // thread, so its answer proves the login complete and its broadcasts queued.
+    if (!client_.sendText(protocol::REQUEST_USERINFO, user)) {
+        return false;
+    }
+    return waitFor(protocol::REQUEST_USERINFO).has_value();
 }
 
 std::optional<ReceivedPacket> TestClient::next(Millis bound) {

@@ -50,7 +50,9 @@ class TestClient {
     // answers START_LOAD_GROUP with SUCCESS_GROUPFORM |user|address|. Every packet of the
     // sequence, in order (empty on timeout).
     std::vector<ReceivedPacket> login(const LoginRequest& request);
-    // login() that must succeed: true when the sequence ended with ENDSERVICE.
+    // login() that must succeed: true when the sequence ended with ENDSERVICE and the server then
+    // answered a request of the logged-in user (so others can reach it; packets arriving in
+    // between are dropped).
     bool loginOk(const std::string& user, const std::string& password,
                  const std::string& chartVersion = "");
 
