@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release
+cmake --build --preset release --target programs
 
 BIN="$PWD/build/release/bin"
 export ORVANE_HOME="${ORVANE_HOME:-$PWD/demo}"
