@@ -12,42 +12,13 @@
 #include <mutex>
 #include <vector>
 
+#include "FdIo.h"
 #include "Paths.h"
 
 namespace orvane {
 namespace {
 
 using Key = std::array<unsigned char, crypto_secretbox_KEYBYTES>;
-
-bool readAll(int fd, unsigned char* data, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::read(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-bool writeAll(int fd, const unsigned char* data, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 std::optional<Key> readKeyFile(const std::filesystem::path& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -75,7 +46,9 @@ std::optional<Key> createKeyFile(const std::filesystem::path& path) {
     if (fd < 0) {
         return std::nullopt;
     }
-    bool ok = writeAll(fd, key.data(), key.size()) && ::fsync(fd) == 0;
+    bool ok =
+        writeAll(fd, std::string_view(reinterpret_cast<const char*>(key.data()), key.size())) &&
+        ::fsync(fd) == 0;
     ::close(fd);
     if (ok && ::link(temp.c_str(), path.c_str()) != 0) {
         ok = false;

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "common/CodePage.h"
+#include "common/FdIo.h"
 #include "server/protocol/Messages.h"
 
 namespace orvane::tools {
@@ -96,17 +97,7 @@ std::string MessengerClient::localAddress() const {
 }
 
 bool MessengerClient::sendRaw(std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
+    return writeAll(fd_, bytes);
 }
 
 bool MessengerClient::sendText(std::uint8_t command, std::string_view utf8Text) {

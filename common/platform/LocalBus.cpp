@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "common/FdIo.h"
 #include "common/Paths.h"
 
 namespace orvane {
@@ -53,21 +54,6 @@ int connectTo(const std::string& title) {
         return -1;
     }
     return fd;
-}
-
-bool writeAll(int fd, const std::string& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::send(fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // Reads one "\n"-terminated line within the timeout; false on timeout, error or overlong line.

@@ -185,6 +185,23 @@ void OrgChart::indexEmployees() {
     }
 }
 
+void OrgChart::AddRootGroupIfMissing(const OperationContext& ctx, std::string_view serverName) {
+    db::CGroupMDBSet groups(&ctx.db);
+    groups.setFilter(siteFilter(ctx.site));
+    groups.setMaxRows(1);
+    groups.open();
+    if (groups.recordCount() == 0) {
+        groups.addNew();
+        groups.SiteID = ctx.site.siteID;
+        groups.ServerID = ctx.site.serverID;
+        groups.GroupID = "00";
+        groups.GroupName = serverName;
+        groups.Position = 0;
+        groups.update();
+    }
+    groups.close();
+}
+
 bool OrgChart::LoadChart(const OperationContext& ctx, std::string_view serverName) {
     std::lock_guard lock(mutex_);
     byUserID_.clear();
@@ -193,19 +210,10 @@ bool OrgChart::LoadChart(const OperationContext& ctx, std::string_view serverNam
     db::CGroupMDBSet groups(&ctx.db);
     db::CMemberMDBSet members(&ctx.db);
     try {
+        AddRootGroupIfMissing(ctx, serverName);
         groups.setFilter(siteFilter(ctx.site));
         groups.setSort("GroupID");
         groups.open();
-        if (groups.recordCount() == 0) {
-            groups.addNew();
-            groups.SiteID = ctx.site.siteID;
-            groups.ServerID = ctx.site.serverID;
-            groups.GroupID = "00";
-            groups.GroupName = serverName;
-            groups.Position = 0;
-            groups.update();
-            groups.requery();
-        }
         members.setSort("Position");
         for (; !groups.isEOF(); groups.moveNext()) {
             auto group =

@@ -59,6 +59,9 @@ class OrgChart {
     // group's parent is missing (the groups attached so far stay). An engine error is logged
     // and the part built so far kept: the load still counts as done.
     bool LoadChart(const OperationContext& ctx, std::string_view serverName);
+    // Adds the root group row ("00", named after the server) when the server has no group at
+    // all (store thread). Throws DbError.
+    static void AddRootGroupIfMissing(const OperationContext& ctx, std::string_view serverName);
     // Destroys the whole tree; the chart is then empty.
     void ReleaseChart();
     // The chart version written into the chart text (the server's GroupVersion).

@@ -1,5 +1,6 @@
 #include "ServerInfo.h"
 
+#include "OrgChart.h"
 #include "RecordSetWork.h"
 #include "TextFields.h"
 #include "common/db/CGroupMDBSet.h"
@@ -15,24 +16,6 @@ void copyInto(db::CServerInfoMDBSet& set, const ServerInfoValues& v) {
     set.Serial = v.Serial;
     set.Version = v.Version;
     set.Port = v.Port;
-}
-
-// Adds the root group row when the server has none at all, as the chart load would.
-void ensureRootGroup(const OperationContext& ctx, const std::string& serverName) {
-    db::CGroupMDBSet groups(&ctx.db);
-    groups.setFilter(siteFilter(ctx.site));
-    groups.setMaxRows(1);
-    groups.open();
-    if (groups.recordCount() == 0) {
-        groups.addNew();
-        groups.SiteID = ctx.site.siteID;
-        groups.ServerID = ctx.site.serverID;
-        groups.GroupID = "00";
-        groups.GroupName = serverName;
-        groups.Position = 0;
-        groups.update();
-    }
-    groups.close();
 }
 
 }  // namespace
@@ -92,7 +75,7 @@ ServerInfo::SaveResult ServerInfo::SaveServerInfo(const OperationContext& ctx) {
                 return SaveResult::Failed;
             }
         }
-        ensureRootGroup(ctx, v.ServerName);
+        OrgChart::AddRootGroupIfMissing(ctx, v.ServerName);
         return SaveResult::Saved;
     } catch (const db::DbError& e) {
         ctx.log.write(e.composed());
