@@ -7,11 +7,17 @@ PACKAGES=(
   # build
   g++ cmake ninja-build pkg-config
   # libraries
-  libasio-dev libsqlite3-dev libsodium-dev libssl-dev
+  libasio-dev libsqlite3-dev libsodium-dev libssl-dev libcurl4-openssl-dev
+  unixodbc-dev libpq-dev mdbtools-dev
+  # desktop windows, and a Korean font so Korean text does not render as boxes
+  qt6-base-dev fonts-nanum
+  # fuzz targets (libFuzzer comes with clang's runtime)
+  clang libclang-rt-14-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # test peers: a real SMTP server, run by Debian's own interpreter
-  python3 python3-aiosmtpd openssl
+  python3 python3-aiosmtpd openssl python3-pyftpdlib mdbtools
+  postgresql odbc-postgresql
 )
 
 missing=()
