@@ -108,9 +108,12 @@ struct Desk {
         }
     }
 
-    // Writes the database, opens the manager's window and starts the server with its shell.
+    // Writes the database (at the first start), opens the manager's window and starts the
+    // server with its shell.
     DesktopShell& start(MessageBoxes& boxes) {
-        org.writeDatabase(home.path() / "OrvaneDB.db");
+        if (!std::filesystem::exists(home.path() / "OrvaneDB.db")) {
+            org.writeDatabase(home.path() / "OrvaneDB.db");
+        }
         manager = std::make_unique<ManagerWindow>();
         server::ServerOptions options;
         options.port = port;
@@ -300,6 +303,7 @@ class DesktopShellTest : public QObject {
     void portDialogMovesTheListener();
     void portInUseLeavesNoListenerUntilOneWorks();
     void adminMailDialogOnFirstRun();
+    void cancellingTheFirstRunDialogAsksAgainNextTime();
     void exitConfirmationNoKeepsServingYesClosesEverything();
     void dialogsHeldOpenWhileHundredClientsWork();
     void startupErrorBoxIsReadBeforeTheEnd();
@@ -495,6 +499,29 @@ void DesktopShellTest::adminMailDialogOnFirstRun() {
     // Sync with the manager's window: one more show of our own asking, then exactly two.
     shell.menu()->managerAction()->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(desk.manager->shows(), 2, kBoundMs);
+}
+
+void DesktopShellTest::cancellingTheFirstRunDialogAsksAgainNextTime() {
+    Desk desk(/*firstRunDone=*/false);
+    ui::RecordingMessageBoxes boxes;
+    DesktopShell& shell = desk.start(boxes);
+    QTRY_VERIFY_WITH_TIMEOUT(shell.adminMailDialog() != nullptr, kBoundMs);
+    shell.adminMailDialog()->addressField()->setText(QStringLiteral("admin@example.com"));
+    shell.adminMailDialog()->cancelButton()->click();
+    QTRY_VERIFY(shell.adminMailDialog() == nullptr || !shell.adminMailDialog()->isVisible());
+    Settings settings("OrvaneServer");
+    QVERIFY(!settings.find("DeskTop", "EmailAddress").has_value());
+    QCOMPARE(settings.getInt("DeskTop", "bFirst"), 0);
+    // The manager was not started: the one show is the one asked for here.
+    shell.menu()->managerAction()->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(desk.manager->shows(), 1, kBoundMs);
+
+    // The next start asks again.
+    desk.server.reset();
+    desk.manager.reset();
+    DesktopShell& again = desk.start(boxes);
+    QTRY_VERIFY_WITH_TIMEOUT(again.adminMailDialog() != nullptr, kBoundMs);
+    QVERIFY(again.adminMailDialog()->isVisible());
 }
 
 void DesktopShellTest::exitConfirmationNoKeepsServingYesClosesEverything() {
