@@ -11,7 +11,8 @@
 // Threads while serving: the engine's I/O, work and send threads; the store thread (every
 // database operation); the log's flusher; the local-bus thread, which hands each window message
 // to the shell thread, where it is handled. The shell's user-facing side (ShellUi) never blocks
-// any of them.
+// any of them. Headless, "the main thread" is the process's main thread; on the desktop it is a
+// thread of its own beside the GUI thread (server/desktop).
 
 #include <filesystem>
 #include <functional>
@@ -60,8 +61,8 @@ class ServerApp {
     ServerApp(const ServerApp&) = delete;
     ServerApp& operator=(const ServerApp&) = delete;
 
-    // Runs the program on the calling (main) thread; the process exit code. Construct the app
-    // before starting any other thread.
+    // Runs the program on the calling thread; the process exit code. Construct the app on the
+    // process's main thread before starting any other thread.
     int run();
     // Asks run() to end with this exit code, as the exit command does once confirmed; from any
     // thread (a desktop shell whose event loop ends first).
