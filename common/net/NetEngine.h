@@ -55,8 +55,10 @@ struct EngineOptions {
     std::size_t maxBody = 4 * 1024 * 1024;
     std::size_t maxPendingOutput = 16 * 1024 * 1024;
     int socketBufferBytes = 40960;
-    // 0: connections may stay without logging in.
-    std::chrono::milliseconds loginTimeout{60000};
+    // A connection still not logged in (ConnState::Connected) this long after its accept, or
+    // on a listener whose connections never log in after its last packet, is closed. 0 (the
+    // default): never, for protocols without a login such as the hosting channel.
+    std::chrono::milliseconds loginTimeout{0};
     // TCP keep-alive: idle time before the first probe, time between probes, and probes
     // without answer after which the peer counts as gone.
     std::chrono::seconds keepAliveIdle{60};
