@@ -1,5 +1,6 @@
 #include "DailyLog.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -8,6 +9,8 @@ namespace {
 
 constexpr std::size_t kFlushAt = 256 * 1024;
 constexpr auto kFlushEvery = std::chrono::milliseconds(50);
+// Lines for standard error beyond this wait are not copied there (the file still has them).
+constexpr std::size_t kStderrBacklog = 4 * 1024 * 1024;
 
 int dayKey(const std::tm& t) {
     return (t.tm_year + 1900) * 1000 + t.tm_yday;
@@ -23,11 +26,14 @@ DailyLog::~DailyLog() {
         flusher_.request_stop();
         flusher_.join();
     }
-    std::lock_guard lock(mutex_);
-    writeOutLocked();
-    if (file_ != nullptr) {
-        std::fclose(file_);
+    {
+        std::lock_guard lock(mutex_);
+        writeOutLocked();
+        if (file_ != nullptr) {
+            std::fclose(file_);
+        }
     }
+    writeStderr();
 }
 
 bool DailyLog::open() {
@@ -91,6 +97,16 @@ void DailyLog::write(std::string_view text) {
         pending_.append(prefix_);
         pending_.append(text);
         pending_.append("\r\n");
+        ++pendingLines_;
+        if (copyToStderr_ && stderrPending_.size() < kStderrBacklog) {
+            // One journal entry per log line: a line break inside the text becomes a blank.
+            std::size_t from = stderrPending_.size();
+            stderrPending_.append(text);
+            std::replace_if(
+                stderrPending_.begin() + static_cast<std::ptrdiff_t>(from), stderrPending_.end(),
+                [](char c) { return c == '\n' || c == '\r'; }, ' ');
+            stderrPending_ += '\n';
+        }
         wakeFlusher = pending_.size() >= kFlushAt;
     }
     if (wakeFlusher) {
@@ -99,8 +115,29 @@ void DailyLog::write(std::string_view text) {
 }
 
 void DailyLog::flush() {
+    {
+        std::lock_guard lock(mutex_);
+        writeOutLocked();
+    }
+    writeStderr();
+}
+
+std::uint64_t DailyLog::droppedLines() const {
     std::lock_guard lock(mutex_);
-    writeOutLocked();
+    return dropped_;
+}
+
+void DailyLog::writeStderr() {
+    std::lock_guard writer(stderrMutex_);
+    std::string out;
+    {
+        std::lock_guard lock(mutex_);
+        out.swap(stderrPending_);
+    }
+    if (!out.empty()) {
+        std::fwrite(out.data(), 1, out.size(), stderr);
+        std::fflush(stderr);
+    }
 }
 
 std::filesystem::path DailyLog::currentPath() const {
@@ -112,9 +149,13 @@ void DailyLog::writeOutLocked() {
     if (file_ == nullptr || pending_.empty()) {
         return;
     }
-    std::fwrite(pending_.data(), 1, pending_.size(), file_);
-    std::fflush(file_);
+    bool whole = std::fwrite(pending_.data(), 1, pending_.size(), file_) == pending_.size();
+    if (std::fflush(file_) != 0 || !whole) {
+        dropped_ += pendingLines_;
+        std::clearerr(file_);
+    }
     pending_.clear();
+    pendingLines_ = 0;
 }
 
 void DailyLog::flusherLoop(std::stop_token stop) {
@@ -122,6 +163,11 @@ void DailyLog::flusherLoop(std::stop_token stop) {
     while (!stop.stop_requested()) {
         wake_.wait_for(lock, stop, kFlushEvery, [this] { return pending_.size() >= kFlushAt; });
         writeOutLocked();
+        if (!stderrPending_.empty()) {
+            lock.unlock();
+            writeStderr();
+            lock.lock();
+        }
     }
 }
 

@@ -18,6 +18,10 @@ PACKAGES=(
   # test peers: a real SMTP server, run by Debian's own interpreter
   python3 python3-aiosmtpd openssl python3-pyftpdlib mdbtools
   postgresql odbc-postgresql
+  # packaging: the Debian package's dependencies (dpkg-shlibdeps), checking its units and
+  # service user (systemd-analyze, systemd-sysusers, systemd-tmpfiles), and a real Prometheus
+  # text parser that scrapes the metrics in tests
+  dpkg-dev systemd python3-prometheus-client
 )
 
 missing=()

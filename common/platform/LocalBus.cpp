@@ -4,6 +4,7 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@ namespace {
 
 constexpr int kLineTimeoutMs = 2000;
 constexpr std::size_t kMaxLine = 256;
+constexpr int kAnswerTimeoutSeconds = 10;
 
 bool plainTitle(const std::string& title) {
     return !title.empty() && title.find('/') == std::string::npos && title != "." &&
@@ -87,6 +89,39 @@ bool readLine(int fd, std::string& line, int timeoutMs) {
     return false;
 }
 
+// Everything the peer writes until it closes; nothing on timeout or error.
+std::optional<std::string> readToEnd(int fd, std::chrono::milliseconds timeout) {
+    std::string all;
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    char buffer[4096];
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return std::nullopt;
+        }
+        pollfd p{fd, POLLIN, 0};
+        int r = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (r < 0 && errno == EINTR) {
+            continue;
+        }
+        if (r <= 0) {
+            return std::nullopt;
+        }
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return std::nullopt;
+        }
+        if (n == 0) {
+            return all;
+        }
+        all.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
 bool sameUser(int fd) {
     ucred peer{};
     socklen_t len = sizeof peer;
@@ -95,8 +130,8 @@ bool sameUser(int fd) {
 
 }  // namespace
 
-std::unique_ptr<LocalBusEndpoint> LocalBusEndpoint::open(const std::string& title,
-                                                         Handler handler) {
+std::unique_ptr<LocalBusEndpoint> LocalBusEndpoint::open(const std::string& title, Handler handler,
+                                                         QueryHandler query) {
     if (!plainTitle(title)) {
         return nullptr;
     }
@@ -125,17 +160,18 @@ std::unique_ptr<LocalBusEndpoint> LocalBusEndpoint::open(const std::string& titl
         ::unlink(path.c_str());
         return nullptr;
     }
-    return std::unique_ptr<LocalBusEndpoint>(
-        new LocalBusEndpoint(title, std::move(path), fd, wake, std::move(handler)));
+    return std::unique_ptr<LocalBusEndpoint>(new LocalBusEndpoint(
+        title, std::move(path), fd, wake, std::move(handler), std::move(query)));
 }
 
 LocalBusEndpoint::LocalBusEndpoint(std::string title, std::string path, int listenFd, int wakeFd,
-                                   Handler handler)
+                                   Handler handler, QueryHandler query)
     : title_(std::move(title)),
       path_(std::move(path)),
       listenFd_(listenFd),
       wakeFd_(wakeFd),
       handler_(std::move(handler)),
+      query_(std::move(query)),
       thread_([this] { run(); }) {}
 
 LocalBusEndpoint::~LocalBusEndpoint() {
@@ -173,7 +209,16 @@ void LocalBusEndpoint::serve(int fd) {
     }
     std::string line;
     if (!readLine(fd, line, kLineTimeoutMs) || line.size() < 3 || line[1] != ' ' ||
-        (line[0] != 'P' && line[0] != 'S')) {
+        (line[0] != 'P' && line[0] != 'S' && line[0] != 'Q')) {
+        return;
+    }
+    if (line[0] == 'Q') {
+        if (query_) {
+            // A peer that stops reading a long answer must not hold the window for good.
+            timeval bound{kAnswerTimeoutSeconds, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &bound, sizeof bound);
+            writeAll(fd, query_(line.substr(2)));
+        }
         return;
     }
     handler_(line.substr(2));
@@ -219,6 +264,27 @@ bool send(const std::string& title, const std::string& message, std::chrono::mil
               readLine(fd, reply, static_cast<int>(timeout.count())) && reply == "OK";
     ::close(fd);
     return ok;
+}
+
+std::optional<std::string> query(const std::string& title, const std::string& request,
+                                 std::chrono::milliseconds timeout) {
+    if (request.empty() || request.size() > kMaxLine - 6 ||
+        request.find('\n') != std::string::npos) {
+        return std::nullopt;
+    }
+    int fd = connectTo(title);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::optional<std::string> answer;
+    if (writeAll(fd, "Q " + request + "\n")) {
+        answer = readToEnd(fd, timeout);
+    }
+    ::close(fd);
+    if (answer && answer->empty()) {
+        answer.reset();
+    }
+    return answer;
 }
 
 std::vector<std::string> titles() {

@@ -8,12 +8,15 @@
 // handled the message. The receiver accepts messages only from peers running as the same user.
 //
 // Wire form on a bus connection: one line "P <name>\n" (post) or "S <name>\n" (send); for a
-// send the endpoint answers "OK\n" once its handler has returned.
+// send the endpoint answers "OK\n" once its handler has returned. A query ("Q <request>\n",
+// the Linux form of a sent message's result) is answered with the bytes its query handler
+// returns, ended by the endpoint closing the connection.
 
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,10 +29,14 @@ namespace orvane {
 class LocalBusEndpoint {
   public:
     using Handler = std::function<void(const std::string& message)>;
+    // Answers a query; runs on the endpoint's thread like the handler. Without one, queries
+    // are closed unanswered.
+    using QueryHandler = std::function<std::string(const std::string& request)>;
 
     // nullptr when a live endpoint of that title exists, the title is not a plain name, or the
     // socket cannot be made. A socket file left by a dead program is replaced.
-    static std::unique_ptr<LocalBusEndpoint> open(const std::string& title, Handler handler);
+    static std::unique_ptr<LocalBusEndpoint> open(const std::string& title, Handler handler,
+                                                  QueryHandler query = {});
 
     ~LocalBusEndpoint();
     LocalBusEndpoint(const LocalBusEndpoint&) = delete;
@@ -38,8 +45,8 @@ class LocalBusEndpoint {
     const std::string& title() const { return title_; }
 
   private:
-    LocalBusEndpoint(std::string title, std::string path, int listenFd, int wakeFd,
-                     Handler handler);
+    LocalBusEndpoint(std::string title, std::string path, int listenFd, int wakeFd, Handler handler,
+                     QueryHandler query);
     void run();
     void serve(int fd);
 
@@ -48,6 +55,7 @@ class LocalBusEndpoint {
     const int listenFd_;
     const int wakeFd_;  // eventfd: wakes the thread to stop
     const Handler handler_;
+    const QueryHandler query_;
     std::thread thread_;
 };
 
@@ -62,6 +70,12 @@ bool post(const std::string& title, const std::string& message);
 // Writes the message and waits until the receiver has handled it, at most `timeout`.
 bool send(const std::string& title, const std::string& message,
           std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+// Sends a query and returns the receiver's whole answer; nothing when there is no such window,
+// the receiver answers nothing, or the answer does not end within `timeout`. A request is one
+// line of at most 250 bytes.
+std::optional<std::string> query(const std::string& title, const std::string& request,
+                                 std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 // The titles of every live window on the bus.
 std::vector<std::string> titles();

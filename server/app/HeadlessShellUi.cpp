@@ -7,11 +7,16 @@ namespace orvane::server {
 
 void HeadlessShellUi::notify(std::string_view text) {
     log_.write(text);
-    std::cout << text << std::endl;
+    if (!log_.copiesToStderr()) {
+        std::cout << text << std::endl;
+    }
 }
 
 void HeadlessShellUi::message(std::string_view text, std::string_view caption) {
     log_.write(text);
+    if (log_.copiesToStderr()) {
+        return;
+    }
     if (caption.empty()) {
         std::cerr << text << std::endl;
     } else {
@@ -32,7 +37,9 @@ void HeadlessShellUi::askAdminMailAccount(std::function<void()>) {
                        " 의 [DeskTop] EmailAddress, MailServer, MailAccount, MailPasswd 를 "
                        "쓰고 bFirst=1 로 하십시오.";
     log_.write(line);
-    std::cout << line << std::endl;
+    if (!log_.copiesToStderr()) {
+        std::cout << line << std::endl;
+    }
 }
 
 }  // namespace orvane::server

@@ -1,7 +1,8 @@
 #pragma once
 // The shell without a display: notices go to the log and standard output, message boxes to the
-// log and standard error, confirmations are answered yes at once, and the administrator mail
-// account is set in the settings file, whose place the log names. Safe from any thread.
+// log and standard error (only to the log when it copies every line to standard error),
+// confirmations are answered yes at once, and the administrator mail account is set in the settings
+// file, whose place the log names. Safe from any thread.
 
 #include <filesystem>
 

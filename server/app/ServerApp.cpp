@@ -6,10 +6,12 @@
 #include <iostream>
 
 #include "ComponentRegistration.h"
+#include "ControlRequests.h"
 #include "DatabaseVersionCheck.h"
 #include "ExitCommand.h"
 #include "FirstRun.h"
 #include "HeadlessShellUi.h"
+#include "MetricsService.h"
 #include "ShellCommands.h"
 #include "ShellTexts.h"
 #include "ShellThread.h"
@@ -67,7 +69,10 @@ ServerApp::ServerApp(ServerOptions options, const ShellFactory& makeShell)
       settings_("OrvaneServer"),
       ui_(makeShell ? makeShell(log_.log(), settings_.path())
                     : std::make_unique<HeadlessShellUi>(log_.log(), settings_.path())),
-      manager_(*ui_) {}
+      manager_(*ui_) {
+    // Without a display the journal (or whoever started the server) reads standard error.
+    log_.log().copyToStderr(!makeShell);
+}
 
 ServerApp::~ServerApp() {
     shutDown();
@@ -174,14 +179,21 @@ std::optional<int> ServerApp::openWindow() {
     chartActions_ = std::make_unique<ChartActions>(*services_);
     shell_ = std::make_unique<ShellThread>();
     exit_ = std::make_unique<ExitCommand>(*ui_, *shell_, manager_, [this] { stop_.request(0); });
+    commands_ = std::make_shared<ShellCommands>(ShellCommands::Parts{
+        *server_, *store_, *serverInfo_, adminMail_, manager_, *shell_, *exit_, *ui_});
+    metrics_ = MetricsService::start(settings_, *server_, *store_, log_.log());
+    control_ = std::make_unique<ControlRequests>(ControlRequests::Parts{
+        options_, *server_, *commands_, *serverInfo_, adminMail_, *chartActions_, log_.log(),
+        [this] { return metrics_ ? metrics_->port() : std::uint16_t{0}; }});
     window_ =
-        WindowMessages::open(options_.windowTitle(), *shell_, {*server_, *chartActions_, *exit_});
+        WindowMessages::open(options_.windowTitle(), *shell_, {*server_, *chartActions_, *exit_},
+                             [control = control_.get()](const std::string& request) {
+                                 return control->answer(request);
+                             });
     if (!window_) {
         return fail("The window " + options_.windowTitle() + " cannot be opened in " +
                     runtimeFolder().string());
     }
-    commands_ = std::make_shared<ShellCommands>(ShellCommands::Parts{
-        *server_, *store_, *serverInfo_, adminMail_, manager_, *shell_, *exit_, *ui_});
     ui_->serving(commands_);
     // The manager looks for the server's window, so it is shown only once the window is open.
     FirstRun::run(adminMail_, *ui_, manager_);
@@ -197,13 +209,14 @@ int ServerApp::fail(std::string_view text) {
 }
 
 void ServerApp::shutDown() {
-    // The window closes first, so no message starts work while the rest goes; then the shell
-    // thread, whose jobs use the engine; then every connection, whose disconnect logs its user
-    // out; then the engine, whose handlers use the store. The shell's commands go before all
-    // of them.
+    // The metrics endpoint and the window close first, so no request starts work while the rest
+    // goes; then the shell thread, whose jobs use the engine; then every connection, whose
+    // disconnect logs its user out; then the engine, whose handlers use the store. The shell's
+    // commands go before all of them.
     if (commands_) {
         commands_->detach();
     }
+    metrics_.reset();
     window_.reset();
     if (shell_) {
         shell_->stop();

@@ -10,9 +10,10 @@
 //
 // Threads while serving: the engine's I/O, work and send threads; the store thread (every
 // database operation); the log's flusher; the local-bus thread, which hands each window message
-// to the shell thread, where it is handled. The shell's user-facing side (ShellUi) never blocks
-// any of them. Headless, "the main thread" is the process's main thread; on the desktop it is a
-// thread of its own beside the GUI thread (server/desktop).
+// and each query of the administrator's tool to the shell thread, where it is handled; the
+// metrics endpoint's thread, when one is set. The shell's user-facing side (ShellUi) never
+// blocks any of them. Headless, "the main thread" is the process's main thread; on the desktop
+// it is a thread of its own beside the GUI thread (server/desktop).
 
 #include <filesystem>
 #include <functional>
@@ -40,8 +41,10 @@ class ServerInfo;
 namespace orvane::server {
 
 class ChartActions;
+class ControlRequests;
 class ExitCommand;
 class MessengerServer;
+class MetricsService;
 class ShellThread;
 class ShellUi;
 class WindowMessages;
@@ -96,7 +99,9 @@ class ServerApp {
     std::unique_ptr<ShellThread> shell_;
     std::unique_ptr<ExitCommand> exit_;
     std::shared_ptr<ShellCommands> commands_;
+    std::unique_ptr<ControlRequests> control_;
     std::unique_ptr<WindowMessages> window_;
+    std::unique_ptr<MetricsService> metrics_;  // none unless [Metrics] Port is set
 };
 
 }  // namespace orvane::server

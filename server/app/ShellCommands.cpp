@@ -42,11 +42,11 @@ void ShellCommands::changePort(std::uint16_t port) {
     }
 }
 
-void ShellCommands::movePort(std::uint16_t port) {
+std::error_code ShellCommands::movePort(std::uint16_t port) {
     if (std::error_code ec = parts_.server.changePort(port)) {
         parts_.server.log("Listen(" + std::to_string(port) + ") : " + ec.message());
         parts_.ui.message(texts::listenFailureText(ec));
-        return;
+        return ec;
     }
     parts_.serverInfo.setPort(port);
     if (parts_.store.SaveServerInfo(parts_.serverInfo) ==
@@ -54,6 +54,7 @@ void ShellCommands::movePort(std::uint16_t port) {
         parts_.ui.message(data::ServerInfo::kDuplicateRowsText);
     }
     parts_.ui.notify(texts::listeningText(parts_.server.config().serverName, port));
+    return {};
 }
 
 data::AdminMailValues ShellCommands::adminMailAccount() const {

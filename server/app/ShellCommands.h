@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <system_error>
 
 #include "server/data/AdminMailAccount.h"
 
@@ -67,6 +68,9 @@ class ShellCommands {
     // does not shows the listener's message and leaves the server without a listener, and
     // the stored port as it was.
     void changePort(std::uint16_t port);
+    // The same on the shell thread itself, waiting for the outcome: the listener's error, none
+    // when the server now listens on the port.
+    std::error_code movePort(std::uint16_t port);
 
     // "관리자메일계정": the four values as the settings file holds them now.
     data::AdminMailValues adminMailAccount() const;
@@ -79,8 +83,6 @@ class ShellCommands {
     void requestExit();
 
   private:
-    void movePort(std::uint16_t port);  // shell thread
-
     const Parts parts_;
     mutable std::mutex mutex_;
     bool attached_ = true;  // guarded by mutex_

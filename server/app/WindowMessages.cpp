@@ -11,12 +11,23 @@
 namespace orvane::server {
 
 std::unique_ptr<WindowMessages> WindowMessages::open(const std::string& title, ShellThread& shell,
-                                                     Targets targets) {
+                                                     Targets targets, Query query) {
     std::unique_ptr<WindowMessages> window(new WindowMessages(title, shell, targets));
     WindowMessages* self = window.get();
-    window->endpoint_ = LocalBusEndpoint::open(title, [self](const std::string& message) {
-        self->shell_.run([self, message] { self->handle(message); });
-    });
+    LocalBusEndpoint::QueryHandler answer;
+    if (query) {
+        answer = [self, query = std::move(query)](const std::string& request) {
+            std::string text;
+            self->shell_.run([&] { text = query(request); });
+            return text;
+        };
+    }
+    window->endpoint_ = LocalBusEndpoint::open(
+        title,
+        [self](const std::string& message) {
+            self->shell_.run([self, message] { self->handle(message); });
+        },
+        std::move(answer));
     if (!window->endpoint_) {
         return nullptr;
     }

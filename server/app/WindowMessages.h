@@ -11,11 +11,15 @@
 //   ASP_SERVER_ALARMMESSAGE    the alarm text from the shared memory named after the window,
 //                              as an ALARM_MESSAGE work item
 //
+// Queries (the administrator's tool asking for the server's state, or for a change that has a
+// result) go to the query function, on the shell thread as well.
+//
 // Other names are ignored. The endpoint's thread takes each message and hands it to the shell
 // thread, where messages are handled one at a time in arrival order; a sender that waits
 // (LocalBus::send) is answered once its message has been handled. Destroying this closes the
 // window first, so no message arrives after that.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,10 +53,13 @@ class WindowMessages {
         ExitCommand& exit;
     };
 
+    // Answers one query on the shell thread.
+    using Query = std::function<std::string(const std::string& request)>;
+
     // Everything borrowed must outlive this. nullptr when the window cannot be opened (another
     // live program holds the title, or the runtime folder is unusable).
     static std::unique_ptr<WindowMessages> open(const std::string& title, ShellThread& shell,
-                                                Targets targets);
+                                                Targets targets, Query query = {});
     ~WindowMessages();
     WindowMessages(const WindowMessages&) = delete;
     WindowMessages& operator=(const WindowMessages&) = delete;

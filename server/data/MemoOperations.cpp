@@ -5,6 +5,7 @@
 #include "common/CFieldTokenizer.h"
 #include "common/CodePage.h"
 #include "common/db/CLeavedMemoMDBSet.h"
+#include "server/metrics/ServerMetrics.h"
 
 namespace orvane::data {
 namespace {
@@ -32,6 +33,7 @@ void addMemo(db::CLeavedMemoMDBSet& set, const db::SiteKey& site, const std::str
     set.bRead = false;
     set.bMemo = true;
     set.update();
+    server::ServerMetrics::instance().memoStored();
 }
 
 }  // namespace
@@ -118,6 +120,7 @@ int MemoOperations::FetchLeftMemos(std::string_view userID, std::string& out,
     if (result == 0) {
         return 0;
     }
+    server::ServerMetrics::instance().memosDelivered(static_cast<std::uint64_t>(count));
     if (result == kInterrupted) {
         if (count > 0) {
             out = "|" + std::to_string(count) + list + "|";

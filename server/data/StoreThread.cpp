@@ -1,6 +1,9 @@
 #include "StoreThread.h"
 
+#include <chrono>
 #include <utility>
+
+#include "server/metrics/ServerMetrics.h"
 
 namespace orvane::data {
 
@@ -42,7 +45,10 @@ void StoreThread::loop(std::stop_token stop) {
         Job job = std::move(jobs_.front());
         jobs_.pop_front();
         lock.unlock();
+        auto began = std::chrono::steady_clock::now();
         job(ctx);
+        server::ServerMetrics::instance().databaseOperation(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
         lock.lock();
     }
     context_ = nullptr;

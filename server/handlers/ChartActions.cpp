@@ -5,6 +5,7 @@
 
 #include "HandlerServices.h"
 #include "server/data/DataStore.h"
+#include "server/metrics/ServerMetrics.h"
 #include "server/net/MessengerServer.h"
 #include "server/protocol/CommandTable.h"
 
@@ -38,6 +39,7 @@ bool ChartActions::updateGroupMap() {
             services_.chart.ReleaseChart();
             return services_.chart.LoadChart(ctx, name);
         });
+        ServerMetrics::instance().chartReload(loaded);
         if (!loaded) {
             services_.server.log(kReloadFailedText);
             services_.endProgram(kReloadFailedText);

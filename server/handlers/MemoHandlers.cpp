@@ -4,6 +4,7 @@
 #include "WireFields.h"
 #include "server/data/DataStore.h"
 #include "server/data/TextFields.h"
+#include "server/metrics/ServerMetrics.h"
 #include "server/net/HandlerTable.h"
 #include "server/net/MessengerServer.h"
 #include "server/protocol/CommandTable.h"
@@ -43,6 +44,7 @@ void MemoHandlers::deliver(LeftMemo memo, std::string_view wireText) {
         LeftMemo copy = memo;
         if (services_.server.SendBufferStructure(target, protocol::MEMO_COMMAND, wireText,
                                                  std::move(copy).ifUndelivered(services_.store))) {
+            ServerMetrics::instance().memoRelayed();
             return;
         }
         // The recipient is going away (closing, or too far behind): as if offline.

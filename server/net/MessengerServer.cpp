@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "common/CodePage.h"
+#include "server/metrics/ServerMetrics.h"
 #include "server/net/Channel.h"
 #include "server/protocol/CommandTable.h"
 #include "server/protocol/Messages.h"
@@ -112,6 +113,7 @@ net::ListenPolicy MessengerServer::policyFor(std::uint16_t port) const {
 }
 
 void MessengerServer::logReceived(std::string_view packet) const {
+    ServerMetrics::instance().packetIn(static_cast<std::uint8_t>(packet[0]));
     log_("BASE 구조체를 받는다.");
     if (packet.size() > protocol::kBaseSize) {
         char line[48];
@@ -156,6 +158,9 @@ bool MessengerServer::queueToConnection(const std::shared_ptr<net::Connection>& 
     auto name = wireServerNamePtr();
     protocol::packInto(packed, header, record, *name);
     bool queued = c->queue(packed, std::move(ifUndelivered)) == net::QueueResult::Queued;
+    if (queued) {
+        ServerMetrics::instance().packetOut(header.command);
+    }
     if (packed.capacity() > 64 * 1024) {
         std::string().swap(packed);
     }
@@ -169,12 +174,14 @@ bool MessengerServer::broadcast(const BASE& header, const Record* record) {
     auto name = wireServerNamePtr();
     auto packed = std::make_shared<const std::string>(protocol::pack(header, record, *name));
     bool any = false;
+    std::uint64_t queued = 0;
     engine_->sockets().forEach([&](const std::shared_ptr<net::Connection>& c) {
         if (c->loggedIn()) {
             any = true;
-            c->queueShared(packed);
+            queued += c->queueShared(packed) == net::QueueResult::Queued ? 1 : 0;
         }
     });
+    ServerMetrics::instance().packetOut(header.command, queued);
     return any;
 }
 

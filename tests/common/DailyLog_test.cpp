@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -82,4 +85,48 @@ TEST(DailyLog, OpenFailsWhenTheFolderCannotBeCreated) {
     std::ofstream(dir.path() / "file") << "x";
     orvane::DailyLog log(dir.path() / "file" / "logs", testName());
     EXPECT_FALSE(log.open());
+}
+
+TEST(DailyLog, CopiesEveryLineToStandardErrorAsOneLine) {
+    orvane::test::TempFolder dir;
+    std::filesystem::path captured = dir.path() / "stderr.txt";
+    std::fflush(stderr);
+    int saved = ::dup(2);
+    std::FILE* sink = std::fopen(captured.c_str(), "w");
+    ASSERT_NE(sink, nullptr);
+    ::dup2(::fileno(sink), 2);
+    {
+        orvane::DailyLog log(dir.path() / "Log_OrvaneServer", testName());
+        log.copyToStderr(true);
+        ASSERT_TRUE(log.open());
+        log.write("Socket Accepted");
+        log.write("두 줄의\n메시지\r\n끝");
+        log.flush();
+    }
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    std::fclose(sink);
+    EXPECT_EQ(readAll(captured), "Socket Accepted\n두 줄의 메시지  끝\n");
+}
+
+TEST(DailyLog, LinesTheFileCannotTakeAreCountedAsDropped) {
+    orvane::test::TempFolder dir;
+    std::filesystem::path folder = dir.path() / "Log_OrvaneServer";
+    std::filesystem::path name;
+    {
+        orvane::DailyLog probe(folder, testName());
+        ASSERT_TRUE(probe.open());
+        name = probe.currentPath();
+    }
+    // The day's file is a device that is always full.
+    std::filesystem::remove(name);
+    std::filesystem::create_symlink("/dev/full", name);
+    orvane::DailyLog log(folder, testName());
+    ASSERT_TRUE(log.open());
+    EXPECT_EQ(log.droppedLines(), 0u);
+    log.write("one");
+    log.write("two");
+    log.flush();
+    EXPECT_EQ(log.droppedLines(), 2u);
 }

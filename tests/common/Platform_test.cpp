@@ -142,3 +142,20 @@ TEST_F(PlatformTest, StartedProgramGetsNoBlockedOrIgnoredSignalsOfTheStarter) {
     ASSERT_EQ(ignored.rfind("SigIgn:\t", 0), 0u);
     EXPECT_EQ(std::stoull(ignored.substr(8), nullptr, 16) & 0x1000, 0u);
 }
+
+TEST_F(PlatformTest, QueriesAreAnsweredWholeAndOnlyByWindowsThatAnswer) {
+    std::string big(300 * 1024, 'x');  // far more than a socket buffer holds
+    auto window = orvane::LocalBusEndpoint::open(
+        "answers", [](const std::string&) {},
+        [&](const std::string& request) { return request == "BIG" ? big : "OK\n" + request; });
+    ASSERT_TRUE(window);
+    EXPECT_EQ(orvane::LocalBus::query("answers", "PORT 9300"), "OK\nPORT 9300");
+    EXPECT_EQ(orvane::LocalBus::query("answers", "BIG"), big);
+    EXPECT_FALSE(orvane::LocalBus::query("answers", std::string(300, 'r')));
+    EXPECT_FALSE(orvane::LocalBus::query("answers", "two\nlines"));
+
+    auto silent = orvane::LocalBusEndpoint::open("silent", [](const std::string&) {});
+    ASSERT_TRUE(silent);
+    EXPECT_FALSE(orvane::LocalBus::query("silent", "STATUS", 2s));
+    EXPECT_FALSE(orvane::LocalBus::query("nobody", "STATUS", 2s));
+}

@@ -39,9 +39,11 @@ inline std::vector<std::string> homeEnvironment(const std::filesystem::path& hom
 }
 
 // Starts programPath(program) with `args` and homeEnvironment(home), its standard output and
-// error appended to `output`. The pid; -1 when it cannot be started.
+// error appended to `output` and, when `input` is given, its standard input read from that
+// file. The pid; -1 when it cannot be started.
 inline pid_t spawnProgram(const std::string& program, const std::vector<std::string>& args,
-                          const std::filesystem::path& home, const std::filesystem::path& output) {
+                          const std::filesystem::path& home, const std::filesystem::path& output,
+                          const std::filesystem::path& input = {}) {
     std::string exe = programPath(program);
     std::vector<std::string> argv{exe};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -58,6 +60,9 @@ inline pid_t spawnProgram(const std::string& program, const std::vector<std::str
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND,
                                      0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    if (!input.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+    }
     pid_t pid = -1;
     int rc = ::posix_spawn(&pid, exe.c_str(), &actions, nullptr, a.data(), e.data());
     posix_spawn_file_actions_destroy(&actions);

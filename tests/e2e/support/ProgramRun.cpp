@@ -11,10 +11,11 @@
 namespace orvane::test {
 
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::filesystem::path& home, std::chrono::milliseconds bound) {
+                         const std::filesystem::path& home, std::chrono::milliseconds bound,
+                         const std::filesystem::path& input) {
     static std::atomic<int> runs{0};
     std::filesystem::path out = home / (program + "-" + std::to_string(++runs) + ".out");
-    pid_t pid = spawnProgram(program, args, home, out);
+    pid_t pid = spawnProgram(program, args, home, out, input);
     ProgramResult result;
     if (pid < 0) {
         result.output = "cannot start " + programPath(program);

@@ -17,9 +17,11 @@ struct ProgramResult {
     std::string output;           // standard output and error
 };
 
+// `input`: a file for the program's standard input (none: the test's own).
 ProgramResult runProgram(const std::string& program, const std::vector<std::string>& args,
                          const std::filesystem::path& home,
-                         std::chrono::milliseconds bound = std::chrono::seconds(30));
+                         std::chrono::milliseconds bound = std::chrono::seconds(30),
+                         const std::filesystem::path& input = {});
 
 // orvane-post ARGS... against the test server living in `home`.
 inline ProgramResult post(const std::filesystem::path& home, const std::vector<std::string>& args) {
