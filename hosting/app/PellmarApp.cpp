@@ -53,6 +53,8 @@ PellmarApp::~PellmarApp() = default;
 
 int PellmarApp::run() {
     DailyLog log(dataFolder() / "Log_Pellward", logName);
+    // Pellmar has no display: the journal (or whoever started it) reads standard error.
+    log.copyToStderr(true);
     if (!log.open()) {
         std::cerr << texts::kLogFileFailed << "\n";
         return 1;
