@@ -4,12 +4,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <istream>
+#include <map>
 #include <set>
 #include <sstream>
 
 #include "JsonText.h"
 #include "LogTail.h"
+#include "MemberChange.h"
 #include "common/CodePage.h"
 #include "common/NumberText.h"
 #include "common/Paths.h"
@@ -55,23 +58,20 @@ std::string ServerControl::Answer::field(const std::string& name) const {
 
 Outcome ServerControl::run(std::istream& in, const LineOut& lineOut, const Stopped& stopped) {
     const std::string& v = options_.verb;
-    if (v == "status")
-        return status();
-    if (v == "online")
-        return online();
-    if (v == "message")
-        return message();
-    if (v == "reload-chart")
-        return simple("RELOAD_CHART", "the organisation chart was reloaded");
-    if (v == "reload-settings")
-        return simple("RELOAD_SETTINGS", "the settings were re-read");
-    if (v == "port")
-        return port();
-    if (v == "mail-account")
-        return mailAccount(in);
-    if (v == "log")
-        return log(lineOut, stopped);
-    return usage("unknown command: " + v);
+    const std::map<std::string, std::function<Outcome()>> verbs = {
+        {"status", [&] { return status(); }},
+        {"online", [&] { return online(); }},
+        {"message", [&] { return message(); }},
+        {"reload-chart",
+         [&] { return simple("RELOAD_CHART", "the organisation chart was reloaded"); }},
+        {"reload-settings", [&] { return simple("RELOAD_SETTINGS", "the settings were re-read"); }},
+        {"port", [&] { return port(); }},
+        {"mail-account", [&] { return mailAccount(in); }},
+        {"log", [&] { return log(lineOut, stopped); }},
+        {"member", [&] { return changeMember(options_, in); }},
+    };
+    auto verb = verbs.find(v);
+    return verb == verbs.end() ? usage("unknown command: " + v) : verb->second();
 }
 
 std::optional<ServerControl::Answer> ServerControl::ask(const std::string& request) const {

@@ -11,6 +11,7 @@
 //   mail-account --email E [--mail-server S] [--account A] [--password-stdin]
 //                              the administrator mail account; values not given stay
 //   log [-n N] [--follow]      the last N lines of the server's daily log (20)
+//   member add|remove USER ... a member through the hosting manager (MemberChange.h)
 //
 // Each verb returns an Outcome: its exit code and what to print, as text and as JSON. Only
 // `log --follow` writes as it goes (through the line callback). One thread.

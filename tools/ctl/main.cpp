@@ -21,22 +21,27 @@ void onSignal(int) {
 }
 
 int usage(const std::string& error) {
-    std::fprintf(stderr,
-                 "orvane-ctl: %s\n"
-                 "usage: orvane-ctl [--server SITE|SERVER] [--json] [--timeout SECONDS] COMMAND\n"
-                 "  status                   is the server running, its port, users, log\n"
-                 "  online                   who is logged in\n"
-                 "  message TEXT             send the operator message (--file FILE: from a file)\n"
-                 "  reload-chart             reload the organisation chart\n"
-                 "  reload-settings          re-read the mail account and server information\n"
-                 "  port N                   listen on port N (closes every connection)\n"
-                 "  mail-account --email ADDRESS [--mail-server HOST] [--account NAME]\n"
-                 "               [--password-stdin]\n"
-                 "                           the administrator mail account\n"
-                 "  log [-n LINES] [--follow]\n"
-                 "                           the server's daily log\n"
-                 "exit codes: 0 done, 1 failed, 2 usage, 3 the server is not running\n",
-                 error.c_str());
+    std::fprintf(
+        stderr,
+        "orvane-ctl: %s\n"
+        "usage: orvane-ctl [--server SITE|SERVER] [--json] [--timeout SECONDS] COMMAND\n"
+        "  status                   is the server running, its port, users, log\n"
+        "  online                   who is logged in\n"
+        "  message TEXT             send the operator message (--file FILE: from a file)\n"
+        "  reload-chart             reload the organisation chart\n"
+        "  reload-settings          re-read the mail account and server information\n"
+        "  port N                   listen on port N (closes every connection)\n"
+        "  mail-account --email ADDRESS [--mail-server HOST] [--account NAME]\n"
+        "               [--password-stdin]\n"
+        "                           the administrator mail account\n"
+        "  log [-n LINES] [--follow]\n"
+        "                           the server's daily log\n"
+        "  member add USER --name NAME --group GROUPID [--email E] [--mobile M]\n"
+        "             [--position N] [--may-post] [--password-stdin] [--pellmar-port N]\n"
+        "  member remove USER [--pellmar-port N]\n"
+        "                           a member, through the hosting manager (Pellmar)\n"
+        "exit codes: 0 done, 1 failed, 2 usage, 3 the server (or Pellmar) is not running\n",
+        error.c_str());
     return orvane::tools::kExitUsage;
 }
 
