@@ -13,6 +13,7 @@ NoticeQueue::~NoticeQueue() {
 
 void NoticeQueue::post(const QString& text) {
     waiting_.append(text);
+    emit posted(text);
     if (popup_ && !popup_->isShowing()) {
         next();
     }

@@ -31,6 +31,8 @@ class NoticeQueue : public QObject {
     ui::NoticePopup& popup() { return *popup_; }
 
   signals:
+    // A notice was handed in (it shows at once or after those before it).
+    void posted(const QString& text);
     // A notice has just appeared.
     void shown(const QString& text);
     // The last notice has gone and none waits.

@@ -111,8 +111,11 @@ void ServerDialog::build() {
     QWidget* const fields[] = {serverID_,  serverName_, userCount_, port_,     startDate_,
                                endDate_,   serverIP_,   adminID_,   password_, confirmation_,
                                adminName_, inumber_,    telephone_, email_};
+    // Wide enough for the longest value each field takes (40 bytes of a server name).
+    const int fieldWidth = fontMetrics().horizontalAdvance(QString(21, QChar(0xAC00)));
     for (std::size_t i = 0; i < std::size(fields); ++i) {
         fields[i]->setObjectName(fieldNames[i]);
+        fields[i]->setMinimumWidth(fieldWidth);
     }
 
     if (mode_ == Mode::Info) {
