@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <atomic>
 #include <thread>
 
 #include "common/ui/QtMessageBoxes.h"
@@ -39,14 +40,23 @@ class DesktopShell final : public QObject, public PellmarShell {
         stop_ = &stop;
         QApplication::setQuitOnLastWindowClosed(false);
         StopSignal::Stop result;
+        std::atomic<bool> ended{false};
         std::thread waiter([&] {
             result = stop.wait();
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+            ended = true;
+            // exit(), not quit(): quit() first asks the windows to close, and the manager
+            // window answers its close box by asking to end the program.
+            QMetaObject::invokeMethod(
+                qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
         });
         makeTray();
         // With a display the window opens at once; --show asks for no more than that.
         showManager();
-        QApplication::exec();
+        // A stop that came while something here ran a loop of its own (a message box) has
+        // ended that loop already and would not end the next one.
+        if (!ended) {
+            QApplication::exec();
+        }
         // The loop can only have ended through the waiter; should anything else end it, the
         // waiter is released the same way.
         stop.request(0);
@@ -93,6 +103,7 @@ class DesktopShell final : public QObject, public PellmarShell {
         window_->showNormal();
         window_->raise();
         window_->activateWindow();
+        log_("The manager window is shown");
     }
 
     void notify(const QString& text) {

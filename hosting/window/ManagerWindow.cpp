@@ -95,9 +95,12 @@ ManagerWindow::ManagerWindow(const HostingServices& services, ui::MessageBoxes& 
     delayTimer_.setSingleShot(true);
     connect(&delayTimer_, &QTimer::timeout, this, &ManagerWindow::stopAllListed);
 
-    loadSites();
+    sites_->addItem(kAllSites);
     connect(sites_, &QComboBox::currentIndexChanged, this, &ManagerWindow::refresh);
     refresh();
+    // The site list comes once the window is up: the central table may be slow to answer, and
+    // its error box then stands over the window it belongs to.
+    QTimer::singleShot(0, this, &ManagerWindow::loadSites);
     tabs_->setCurrentIndex(0);
     resize(760, 460);
 }
@@ -240,15 +243,14 @@ void ManagerWindow::buildStatusBar() {
 }
 
 void ManagerWindow::loadSites() {
-    sites_->addItem(kAllSites);
     const SiteList list = options_.readSites ? options_.readSites() : readConfiguredSites();
-    if (!list.ok()) {
-        warn(q(list.error));
-    }
     for (const std::string& site : list.siteIDs) {
         sites_->addItem(q(site));
     }
-    sites_->setCurrentIndex(0);
+    if (!list.ok()) {
+        services_.log("The site list cannot be read: " + list.error);
+        warn(q(list.error));
+    }
 }
 
 QString ManagerWindow::statusText(int part) const {

@@ -107,6 +107,7 @@ class ManagerWindow : public QMainWindow {
     QWidget* buildServerTab();
     QWidget* buildStatusTab();
     void buildStatusBar();
+    // The sites of the central table after "전체보기"; a box with the error when unreadable.
     void loadSites();
     QTreeView* makeList(ServerRowsModel* model, bool multiSelect);
     void fitColumns(QTreeView* list) const;

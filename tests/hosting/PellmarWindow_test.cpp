@@ -161,6 +161,7 @@ void PellmarWindowTest::init() {
     window_ = std::make_unique<ManagerWindow>(*services_, *boxes_, options);
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    QTRY_COMPARE(window_->siteSelector()->count(), 3);
 }
 
 void PellmarWindowTest::cleanup() {
