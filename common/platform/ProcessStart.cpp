@@ -13,8 +13,13 @@ namespace orvane {
 
 bool startProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                   const std::filesystem::path& workingFolder) {
+    return startProgramPid(program, args, workingFolder) > 0;
+}
+
+int startProgramPid(const std::filesystem::path& program, const std::vector<std::string>& args,
+                    const std::filesystem::path& workingFolder) {
     if (::access(program.c_str(), X_OK) != 0) {
-        return false;
+        return -1;
     }
     std::vector<std::string> argvText;
     argvText.push_back(program.string());
@@ -52,13 +57,13 @@ bool startProgram(const std::filesystem::path& program, const std::vector<std::s
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (rc != 0) {
-        return false;
+        return -1;
     }
     std::thread([pid] {
         int status = 0;
         ::waitpid(pid, &status, 0);
     }).detach();
-    return true;
+    return pid;
 }
 
 }  // namespace orvane

@@ -14,4 +14,8 @@ namespace orvane {
 bool startProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                   const std::filesystem::path& workingFolder = {});
 
+// startProgram that returns the new process's id, or -1 when it could not be started.
+int startProgramPid(const std::filesystem::path& program, const std::vector<std::string>& args,
+                    const std::filesystem::path& workingFolder = {});
+
 }  // namespace orvane

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 
-namespace orvane::server {
+namespace orvane {
 namespace {
 
 sigset_t stopSignals() {
@@ -66,4 +66,4 @@ StopSignal::Stop StopSignal::wait() {
     }
 }
 
-}  // namespace orvane::server
+}  // namespace orvane

@@ -1,0 +1,131 @@
+#include "PellmarApp.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include "common/DailyLog.h"
+#include "common/HostAddress.h"
+#include "common/Paths.h"
+#include "common/Settings.h"
+#include "common/db/Database.h"
+#include "common/net/SocketErrorText.h"
+#include "common/platform/LocalBus.h"
+#include "hosting/channel/HostingChannel.h"
+#include "hosting/registry/Registry.h"
+#include "hosting/supervision/DelayedStop.h"
+#include "hosting/supervision/HeadlessHostingUi.h"
+#include "hosting/supervision/HostingTexts.h"
+#include "hosting/supervision/NoticeBoard.h"
+#include "hosting/supervision/ServerControl.h"
+
+namespace orvane::hosting {
+
+namespace {
+
+std::string logName(int year, int month, int day) {
+    char name[64];
+    std::snprintf(name, sizeof name, "Log_Pellward%04d%02d%02d.txt", year, month, day);
+    return name;
+}
+
+std::vector<std::string> splitPeers(const std::string& text) {
+    std::vector<std::string> peers;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(';', start);
+        std::string item = text.substr(start, end == std::string::npos ? end : end - start);
+        if (!item.empty()) {
+            peers.push_back(item);
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return peers;
+}
+
+}  // namespace
+
+PellmarApp::PellmarApp(PellmarOptions options) : options_(options) {}
+
+PellmarApp::~PellmarApp() = default;
+
+int PellmarApp::run() {
+    DailyLog log(dataFolder() / "Log_Pellward", logName);
+    if (!log.open()) {
+        std::cerr << texts::kLogFileFailed << "\n";
+        return 1;
+    }
+    auto write = [&log](std::string_view line) { log.write(line); };
+
+    // A second start hands the request for the window to the running instance.
+    if (LocalBus::exists(kPellmarTitle)) {
+        if (options_.show) {
+            LocalBus::post(kPellmarTitle, kPellmarShow);
+        }
+        std::cerr << "Pellmar runs already on this machine.\n";
+        return 0;
+    }
+
+    HeadlessHostingUi ui(write);
+    HostingUi& shell = ui;
+    auto window = LocalBusEndpoint::open(kPellmarTitle, [&](const std::string& message) {
+        if (message == kAspServerMServerExit) {
+            stop_.request(0);
+        } else if (message == kPellmarShow) {
+            shell.showManager();
+        }
+    });
+    if (!window) {
+        write("The window \"Pellmar\" cannot be opened on the local bus");
+        ui.message(texts::kStartFailed);
+        log.flush();
+        return 1;
+    }
+
+    const std::string host = hostAddress();
+    const std::filesystem::path databaseFile = db::Database::defaultFile();
+    if (!std::filesystem::exists(databaseFile)) {
+        write("The database " + databaseFile.string() +
+              " does not exist; create it with Dbmend --create");
+    }
+    ServerControl control(executableFolder(), write);
+    NoticeBoard notices(dataFolder(), write);
+    DelayedStop delayedStop([&](const std::string& siteID, bool allSites) {
+        try {
+            db::Database db(databaseFile);
+            Registry registry(db, host, write);
+            int failures = 0;
+            if (!control.stopServers(registry, siteID, allSites, &failures)) {
+                shell.message(registry.lastError());
+            }
+        } catch (const db::DbError& e) {
+            shell.message(e.description());
+        }
+    });
+    HostingServices services{control, notices, delayedStop, shell, write, host, databaseFile};
+
+    Settings settings("Pellmar");
+    HostingChannel channel(services, splitPeers(settings.getString("Network", "AllowPeers")));
+    if (std::error_code ec = channel.start(options_.port)) {
+        shell.notify(net::socketErrorText(ec));
+        shell.message(texts::kStartFailed);
+        log.flush();
+        return 1;
+    }
+    write("Pellmar: listening on port " + std::to_string(channel.port()) + ", host address " +
+          (host.empty() ? std::string("(none)") : host));
+    if (options_.show) {
+        shell.showManager();
+    }
+
+    StopSignal::Stop stop = stop_.wait();
+    write(stop.bySignal ? "Pellmar: ended by a signal" : "Pellmar: ended");
+    window.reset();
+    channel.stop();
+    log.flush();
+    return stop.exitCode;
+}
+
+}  // namespace orvane::hosting

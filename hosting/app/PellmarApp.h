@@ -1,0 +1,38 @@
+#pragma once
+// The hosting manager's program: the daily log "Log_Pellward/Log_PellwardYYYYMMDD.txt" in the
+// data folder, the local-bus window "Pellmar" (ASP_SERVERMSERVER_EXIT ends the program at once;
+// PELLMAR_SHOW brings up the manager window), the request channel, and the network-ordered
+// delayed stop. The main thread starts everything and then waits for SIGTERM, SIGINT or the
+// exit message; ending stops the channel (an open chart load has written nothing and is
+// dropped) and leaves every hosted server running.
+
+#include <memory>
+
+#include "common/platform/StopSignal.h"
+#include "hosting/app/PellmarOptions.h"
+
+namespace orvane::hosting {
+
+class HostingUi;
+
+// The window title of the hosting manager, and the message that asks it for its window.
+inline constexpr const char* kPellmarTitle = "Pellmar";
+inline constexpr const char* kAspServerMServerExit = "ASP_SERVERMSERVER_EXIT";
+inline constexpr const char* kPellmarShow = "PELLMAR_SHOW";
+
+class PellmarApp {
+  public:
+    explicit PellmarApp(PellmarOptions options);
+    ~PellmarApp();
+    PellmarApp(const PellmarApp&) = delete;
+    PellmarApp& operator=(const PellmarApp&) = delete;
+
+    // Runs until the program is to end; the exit code.
+    int run();
+
+  private:
+    StopSignal stop_;  // first: blocks the stop signals before any thread starts
+    PellmarOptions options_;
+};
+
+}  // namespace orvane::hosting

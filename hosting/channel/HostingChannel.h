@@ -1,0 +1,45 @@
+#pragma once
+// The request channel: the shared network engine with the hosting framing, five work threads
+// and the hosting dispatcher. Peers are accepted only from this machine's own addresses
+// (loopback and the host address) and those of the setting [Network] AllowPeers of
+// VeltraSoft/Pellmar.ini (addresses separated by ';').
+//
+// Writing: the engine's I/O loop writes each connection's queue in order (it stands in for the
+// five send threads; a packet's bytes never interleave with another's). start() and stop()
+// belong to the application's main thread.
+
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "common/net/NetEngine.h"
+#include "hosting/channel/HostingDispatcher.h"
+#include "hosting/channel/HostingFraming.h"
+
+namespace orvane::hosting {
+
+class HostingChannel {
+  public:
+    static constexpr int kWorkThreads = 5;
+
+    HostingChannel(HostingServices services, std::vector<std::string> extraPeers);
+    ~HostingChannel();
+    HostingChannel(const HostingChannel&) = delete;
+    HostingChannel& operator=(const HostingChannel&) = delete;
+
+    // Starts the threads and listens on every address of the machine. The error when the
+    // listener cannot be opened.
+    std::error_code start(std::uint16_t port);
+    void stop();
+    std::uint16_t port() const;
+
+  private:
+    HostingServices services_;
+    std::vector<std::string> extraPeers_;
+    HostingFraming framing_;
+    HostingDispatcher dispatcher_;
+    std::unique_ptr<net::NetEngine> engine_;
+};
+
+}  // namespace orvane::hosting

@@ -1,0 +1,425 @@
+#include "CtlCommand.h"
+
+#include <fstream>
+#include <map>
+#include <optional>
+#include <ostream>
+
+#include "common/NumberText.h"
+#include "hosting/client/HostingClient.h"
+#include "hosting/ctl/CtlOutput.h"
+#include "hosting/ctl/StatementFile.h"
+#include "hosting/protocol/HostingCommand.h"
+#include "hosting/protocol/ServerRecord.h"
+#include "hosting/protocol/SmallBodies.h"
+
+namespace orvane::hosting {
+
+namespace {
+
+constexpr int kDone = 0, kFailed = 1, kUsage = 2;
+
+struct UsageError {
+    std::string text;
+};
+
+std::string resultText(std::uint8_t result) {
+    switch (result) {
+        case RESULT_NO_MEMORY:
+            return "out of memory";
+        case RESULT_DB_FAILURE:
+            return "database failure or no such server";
+        case RESULT_START_FAILED:
+            return "the server could not be started";
+        case RESULT_STOP_FAILED:
+            return "the server could not be told to stop";
+        case RESULT_ALREADY_RUNNING:
+            return "the server runs already";
+        case RESULT_ALREADY_STOPPED:
+            return "the server is not running";
+        default:
+            return "refused";
+    }
+}
+
+// The words after the verb: positional values and --name value options.
+struct Words {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> options;
+
+    Words(const std::vector<std::string>& words, std::size_t from) {
+        for (std::size_t i = from; i < words.size(); ++i) {
+            if (words[i].starts_with("--")) {
+                if (i + 1 >= words.size()) {
+                    throw UsageError{words[i] + " needs a value"};
+                }
+                options[words[i].substr(2)] = words[i + 1];
+                ++i;
+            } else {
+                positional.push_back(words[i]);
+            }
+        }
+    }
+    void expect(std::size_t lo, std::size_t hi, const char* usage) const {
+        if (positional.size() < lo || positional.size() > hi) {
+            throw UsageError{std::string("usage: pellmar-ctl ") + usage};
+        }
+    }
+    void allowOptions(std::initializer_list<const char*> names) const {
+        for (const auto& [k, v] : options) {
+            bool known = false;
+            for (const char* n : names) {
+                known = known || k == n;
+            }
+            if (!known) {
+                throw UsageError{"unknown option --" + k};
+            }
+        }
+    }
+};
+
+class Conversation {
+  public:
+    Conversation(const CtlTarget& target, std::ostream& out, std::ostream& err)
+        : target_(target), print_(out, target.json), err_(err) {}
+
+    bool open() {
+        if (!client_.connect(target_.host, target_.port)) {
+            err_ << "pellmar-ctl: cannot connect to " << target_.host << ":" << target_.port
+                 << "\n";
+            return false;
+        }
+        return true;
+    }
+    HostingClient& client() { return client_; }
+    CtlOutput& print() { return print_; }
+
+    // The next packet; nothing (reported) when none comes.
+    std::optional<Packet> next() {
+        std::optional<Packet> p = client_.receive(target_.timeout);
+        if (!p) {
+            err_ << "pellmar-ctl: "
+                 << (client_.closed() ? "Pellmar closed the connection" : "no answer in time")
+                 << "\n";
+        }
+        return p;
+    }
+    int refused(const Packet& p) {
+        if (p.command() == RESULT_ERROR && p.body.size() == 2) {
+            err_ << "pellmar-ctl: " << hostingCommandName(static_cast<std::uint8_t>(p.body[0]))
+                 << ": " << resultText(static_cast<std::uint8_t>(p.body[1])) << "\n";
+        } else {
+            err_ << "pellmar-ctl: unexpected answer " << hostingCommandName(p.command()) << "\n";
+        }
+        return kFailed;
+    }
+    // Sends a request and expects its echo.
+    int echoed(const HostingHeader& h, std::uint8_t type = kNoBody, std::string_view body = {}) {
+        if (!open() || !client_.send(h, type, body)) {
+            return kFailed;
+        }
+        std::optional<Packet> p = next();
+        if (!p) {
+            return kFailed;
+        }
+        if (p->command() != h.command()) {
+            return refused(*p);
+        }
+        print_.fields({{"done", std::string(hostingCommandName(h.command()))}});
+        return kDone;
+    }
+    std::ostream& err() { return err_; }
+
+  private:
+    const CtlTarget& target_;
+    HostingClient client_;
+    CtlOutput print_;
+    std::ostream& err_;
+};
+
+db::DbDate dateOption(const std::string& text) {
+    db::DbDate d = dateFromWire(text);
+    if (d.empty()) {
+        throw UsageError{"a date is YYYY-MM-DD: " + text};
+    }
+    return d;
+}
+
+int numberOption(const std::string& text, long lo, long hi) {
+    int value = 0;
+    if (!parseNumber(text, lo, hi, value)) {
+        throw UsageError{"not a number in " + std::to_string(lo) + "-" + std::to_string(hi) + ": " +
+                         text};
+    }
+    return value;
+}
+
+void applyOptions(ServerRecord& r, const Words& w) {
+    w.allowOptions({"name", "users", "end", "start", "telephone", "email", "inumber"});
+    auto has = [&](const char* k) { return w.options.count(k) != 0; };
+    if (has("name"))
+        r.serverName = w.options.at("name");
+    if (has("users"))
+        r.userCount = numberOption(w.options.at("users"), 0, 99999);
+    if (has("end"))
+        r.endDate = dateOption(w.options.at("end"));
+    if (has("start"))
+        r.startDate = dateOption(w.options.at("start"));
+    if (has("telephone"))
+        r.telephone = w.options.at("telephone");
+    if (has("email"))
+        r.email = w.options.at("email");
+    if (has("inumber"))
+        r.inumber = w.options.at("inumber");
+}
+
+// One calendar month after the date (the last day of that month when it is shorter).
+db::DbDate monthLater(db::DbDate d) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    d.month = d.month == 12 ? 1 : d.month + 1;
+    d.year += d.month == 1 ? 1 : 0;
+    bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
+    int last = kDays[d.month - 1] + (d.month == 2 && leap ? 1 : 0);
+    d.day = std::min(d.day, last);
+    return db::DbDate::ofDay(d.year, d.month, d.day);
+}
+
+int list(Conversation& c, const Words& w) {
+    w.expect(0, 1, "list [SITE]");
+    std::string site = w.positional.empty() ? "ambrel" : w.positional[0];
+    if (!c.open() || !c.client().send(HostingHeader::forTarget(REQUEST_SERVERLIST, site, ""))) {
+        return kFailed;
+    }
+    while (std::optional<Packet> p = c.next()) {
+        if (p->command() == LIST_END) {
+            return kDone;
+        }
+        if (p->command() == SERVER_RECORD && p->bodyType() == BODY_SERVER) {
+            c.print().server(ServerRecord::decode(p->body));
+        } else if (p->command() != LIST_BEGIN) {
+            return c.refused(*p);
+        }
+    }
+    return kFailed;
+}
+
+std::optional<ServerRecord> info(Conversation& c, const std::string& site,
+                                 const std::string& server) {
+    if (!c.client().connected() && !c.open()) {
+        return std::nullopt;
+    }
+    if (!c.client().send(HostingHeader::forTarget(REQUEST_SERVERINFO, site, server))) {
+        return std::nullopt;
+    }
+    std::optional<Packet> p = c.next();
+    if (!p) {
+        return std::nullopt;
+    }
+    if (p->command() != REQUEST_SERVERINFO || p->bodyType() != BODY_SERVER) {
+        c.refused(*p);
+        return std::nullopt;
+    }
+    return ServerRecord::decode(p->body);
+}
+
+int add(Conversation& c, const Words& w) {
+    w.expect(3, 3,
+             "add SITE SERVER NAME [--users N] [--end YYYY-MM-DD] [--telephone T] "
+             "[--email E] [--inumber N]");
+    ServerRecord r;
+    r.siteID = w.positional[0];
+    r.serverID = w.positional[1];
+    r.serverName = w.positional[2];
+    r.userCount = 50;
+    r.startDate = db::DbDate::now();
+    r.startDate = db::DbDate::ofDay(r.startDate.year, r.startDate.month, r.startDate.day);
+    r.endDate = monthLater(r.startDate);
+    applyOptions(r, w);
+    HostingHeader h = HostingHeader::forTarget(ADD_SERVER, r.siteID, r.serverID);
+    if (!c.open() || !c.client().send(h, BODY_SERVER, r.encode())) {
+        return kFailed;
+    }
+    std::optional<Packet> p = c.next();
+    if (!p) {
+        return kFailed;
+    }
+    if (p->command() != ADD_SERVER || p->bodyType() != BODY_SERVER) {
+        return c.refused(*p);
+    }
+    ServerRecord added = ServerRecord::decode(p->body);
+    c.print().fields(
+        {{"site", added.siteID}, {"server", added.serverID}, {"port", std::to_string(added.port)}});
+    return kDone;
+}
+
+int modify(Conversation& c, const Words& w) {
+    w.expect(2, 2, "modify SITE SERVER [--name N] [--users N] [--end D] [--telephone T] ...");
+    std::optional<ServerRecord> r = info(c, w.positional[0], w.positional[1]);
+    if (!r) {
+        return kFailed;
+    }
+    applyOptions(*r, w);
+    return c.echoed(HostingHeader::forTarget(MODIFY_SERVER, r->siteID, r->serverID), BODY_SERVER,
+                    r->encode());
+}
+
+int start(Conversation& c, const Words& w) {
+    w.expect(2, 2, "start SITE SERVER");
+    if (!c.open() || !c.client().send(HostingHeader::forTarget(START_SERVER, w.positional[0],
+                                                               w.positional[1]))) {
+        return kFailed;
+    }
+    std::optional<Packet> p = c.next();
+    if (!p) {
+        return kFailed;
+    }
+    if (p->command() != START_SERVER || p->bodyType() != BODY_SERVER) {
+        return c.refused(*p);
+    }
+    c.print().fields(
+        {{"started", w.positional[1]}, {"pid", std::to_string(ServerRecord::decode(p->body).pid)}});
+    return kDone;
+}
+
+int check(Conversation& c, const Words& w) {
+    w.expect(2, 2, "check SITE SERVER");
+    if (!c.open() || !c.client().send(HostingHeader::forTarget(CHECK_SERVERRUN, w.positional[0],
+                                                               w.positional[1]))) {
+        return kFailed;
+    }
+    std::optional<Packet> p = c.next();
+    if (!p) {
+        return kFailed;
+    }
+    c.print().fields(
+        {{"server", w.positional[1]}, {"running", p->command() == START_SERVER ? "1" : "0"}});
+    return kDone;
+}
+
+int stopLater(Conversation& c, const Words& w) {
+    w.expect(1, 2, "stop-later MINUTES [SITE]");
+    int minutes = numberOption(w.positional[0], 0, 24 * 60);
+    bool oneSite = w.positional.size() == 2;
+    HostingHeader h =
+        HostingHeader::forTarget(oneSite ? STOP_SITESERVERS_LATER : STOP_ALLSERVERS_LATER,
+                                 oneSite ? w.positional[1] : std::string("ambrel"), "");
+    h.setArgument(std::to_string(minutes));
+    return c.echoed(h);
+}
+
+int notice(Conversation& c, const Words& w) {
+    w.expect(2, 3, "notice SITE [SERVER] TEXT");
+    std::string server = w.positional.size() == 3 ? w.positional[1] : std::string();
+    HostingHeader h = HostingHeader::forTarget(SEND_ALLMSG, w.positional[0], server);
+    if (!c.open() || !c.client().send(h, BODY_NOTICE, encodeNotice(w.positional.back()))) {
+        return kFailed;
+    }
+    // SEND_ALLMSG has no answer; the connection's commands run in order, so the answer to a
+    // check sent after it means the notice has been handled.
+    if (!c.client().send(HostingHeader::forTarget(CHECK_SERVERRUN, w.positional[0], server)) ||
+        !c.next()) {
+        return kFailed;
+    }
+    c.print().fields({{"done", "SEND_ALLMSG"}});
+    return kDone;
+}
+
+int load(Conversation& c, const Words& w) {
+    w.expect(3, 3, "load SITE SERVER FILE");
+    std::ifstream in(w.positional[2]);
+    if (!in) {
+        c.err() << "pellmar-ctl: cannot read " << w.positional[2] << "\n";
+        return kFailed;
+    }
+    std::string error;
+    auto statements = readStatements(in, w.positional[0], w.positional[1], error);
+    if (!statements) {
+        throw UsageError{w.positional[2] + ": " + error};
+    }
+    HostingClient& client = c.client();
+    if (!c.open() ||
+        !client.send(HostingHeader::forTarget(LOAD_BEGIN, w.positional[0], w.positional[1]))) {
+        return kFailed;
+    }
+    for (const std::string& s : *statements) {
+        if (!client.send(s)) {
+            return kFailed;
+        }
+    }
+    if (!client.send(HostingHeader::forTarget(LOAD_END, w.positional[0], w.positional[1]))) {
+        return kFailed;
+    }
+    std::optional<Packet> p = c.next();
+    if (!p) {
+        return kFailed;
+    }
+    if (p->command() != LOAD_OK) {
+        c.err() << "pellmar-ctl: the load failed and changed nothing (see Pellmar's log)\n";
+        return kFailed;
+    }
+    c.print().fields({{"loaded", std::to_string(statements->size())}});
+    return kDone;
+}
+
+int targetVerb(Conversation& c, const Words& w, std::uint8_t command, const char* usage) {
+    w.expect(2, 2, usage);
+    return c.echoed(HostingHeader::forTarget(command, w.positional[0], w.positional[1]));
+}
+
+}  // namespace
+
+int runCtlCommand(const CtlTarget& target, const std::vector<std::string>& words, std::ostream& out,
+                  std::ostream& err) {
+    try {
+        if (words.empty()) {
+            throw UsageError{
+                "a verb is needed: list info add modify delete start stop check "
+                "start-all stop-later notice load"};
+        }
+        const std::string& verb = words[0];
+        Words w(words, 1);
+        Conversation c(target, out, err);
+        if (verb != "add" && verb != "modify") {
+            w.allowOptions({});
+        }
+        if (verb == "list")
+            return list(c, w);
+        if (verb == "info") {
+            w.expect(2, 2, "info SITE SERVER");
+            std::optional<ServerRecord> r = info(c, w.positional[0], w.positional[1]);
+            if (r)
+                c.print().server(*r);
+            return r ? kDone : kFailed;
+        }
+        if (verb == "add")
+            return add(c, w);
+        if (verb == "modify")
+            return modify(c, w);
+        if (verb == "delete")
+            return targetVerb(c, w, DELETE_SERVER, "delete SITE SERVER");
+        if (verb == "start")
+            return start(c, w);
+        if (verb == "stop")
+            return targetVerb(c, w, STOP_SERVER, "stop SITE SERVER");
+        if (verb == "check")
+            return check(c, w);
+        if (verb == "start-all") {
+            w.expect(0, 1, "start-all [SITE]");
+            return w.positional.empty()
+                       ? c.echoed(HostingHeader::forTarget(START_ALLSERVERS, "ambrel", ""))
+                       : c.echoed(HostingHeader::forTarget(START_SITESERVERS, w.positional[0], ""));
+        }
+        if (verb == "stop-later")
+            return stopLater(c, w);
+        if (verb == "notice")
+            return notice(c, w);
+        if (verb == "load")
+            return load(c, w);
+        throw UsageError{"unknown verb " + verb};
+    } catch (const UsageError& e) {
+        err << "pellmar-ctl: " << e.text << "\n";
+        return kUsage;
+    }
+}
+
+}  // namespace orvane::hosting

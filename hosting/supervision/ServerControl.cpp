@@ -1,0 +1,96 @@
+#include "ServerControl.h"
+
+#include "common/platform/LocalBus.h"
+#include "common/platform/ProcessStart.h"
+#include "server/app/WindowMessages.h"
+
+namespace orvane::hosting {
+
+std::string serverWindowTitle(std::string_view siteID, std::string_view serverID) {
+    return std::string(siteID) + "_OrvaneServer(" + std::string(serverID) + ")";
+}
+
+ServerControl::ServerControl(std::filesystem::path programFolder, LogFn log)
+    : programFolder_(std::move(programFolder)), log_(std::move(log)) {}
+
+ServerControl::Started ServerControl::startServer(const std::string& siteID,
+                                                  const std::string& serverID) const {
+    if (isServerRunning(siteID, serverID)) {
+        return {0, 0};
+    }
+    int pid = startProgramPid(programFolder_ / "OrvaneServer", {siteID + "|" + serverID});
+    if (pid <= 0) {
+        log_("OrvaneServer(" + siteID + "|" + serverID + ") could not be started");
+        return {-1, 0};
+    }
+    return {1, pid};
+}
+
+int ServerControl::stopServer(Registry& registry, const std::string& siteID,
+                              const std::string& serverID) const {
+    std::string title = serverWindowTitle(siteID, serverID);
+    if (!LocalBus::exists(title)) {
+        registry.clearPid(siteID, serverID);
+        return 0;
+    }
+    if (!LocalBus::post(title, std::string(server::kAspServerExit))) {
+        return -1;
+    }
+    registry.clearPid(siteID, serverID);
+    return 1;
+}
+
+bool ServerControl::isServerRunning(const std::string& siteID, const std::string& serverID) const {
+    return LocalBus::exists(serverWindowTitle(siteID, serverID));
+}
+
+bool ServerControl::startServers(Registry& registry, const std::string& siteID,
+                                 bool allSites) const {
+    auto rows = registry.openServers(siteID, allSites);
+    if (!rows) {
+        return false;
+    }
+    for (const ServerRecord& r : *rows) {
+        startServer(r.siteID, r.serverID);
+    }
+    return true;
+}
+
+bool ServerControl::stopServers(Registry& registry, const std::string& siteID, bool allSites,
+                                int* failures) const {
+    auto rows = registry.openServers(siteID, allSites);
+    if (!rows) {
+        return false;
+    }
+    int failed = 0;
+    for (const ServerRecord& r : *rows) {
+        if (stopServer(registry, r.siteID, r.serverID) < 0) {
+            ++failed;
+        }
+    }
+    if (failures != nullptr) {
+        *failures = failed;
+    }
+    return true;
+}
+
+bool ServerControl::deleteServer(Registry& registry, const std::string& siteID,
+                                 const std::string& serverID) const {
+    stopServer(registry, siteID, serverID);
+    return registry.deleteServerRows(siteID, serverID);
+}
+
+bool ServerControl::tell(const std::string& siteID, const std::string& serverID,
+                         std::string_view message) const {
+    std::string title = serverWindowTitle(siteID, serverID);
+    if (!LocalBus::exists(title)) {
+        return false;
+    }
+    bool handled = LocalBus::send(title, std::string(message));
+    if (!handled) {
+        log_(std::string(message) + " was not handled by " + title);
+    }
+    return handled;
+}
+
+}  // namespace orvane::hosting
