@@ -1,0 +1,145 @@
+#include "PellmarHome.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <ctime>
+#include <fstream>
+
+#include "FreePort.h"
+#include "LogWait.h"
+#include "ProgramSpawn.h"
+#include "Scalar.h"
+#include "common/HostAddress.h"
+#include "common/Settings.h"
+#include "common/db/Database.h"
+#include "common/db/OrganisationRows.h"
+#include "common/db/Schema.h"
+
+namespace orvane::test {
+
+PellmarHome::PellmarHome() {
+    std::filesystem::create_directories(home() / "run");
+    ScopedEnv config("XDG_CONFIG_HOME", home().string());
+    Settings("OrvaneServer").setString("DeskTop", "Version", "B601");
+    db::Database db(databaseFile(), db::Database::Mode::Create);
+    db::schema::create(db);
+}
+
+PellmarHome::~PellmarHome() {
+    killAll();
+}
+
+std::string PellmarHome::hostAddress() {
+    return orvane::hostAddress();
+}
+
+void PellmarHome::seedServer(const db::SiteKey& site, const Organisation& org, int port) {
+    db::Database db(databaseFile());
+    db::OrganisationRows rows(db, site);
+    db::ServerRow server;
+    server.serverName = org.serverName;
+    server.userCount = org.userCount;
+    server.groupVersion = org.groupVersion;
+    server.port = port;
+    server.ipAddr = hostAddress();
+    server.open = true;
+    rows.addServerInfo(server);
+    rows.addGroup("00", org.serverName, 0);
+    for (const SeedGroup& g : org.groups) {
+        rows.addGroup(g.groupID, g.name, g.position);
+    }
+    int position = 0;
+    for (const SeedMember& m : org.members) {
+        db::MemberRow row;
+        row.userID = m.userID;
+        row.userName = m.name;
+        row.passwd = m.password;
+        row.email = m.email;
+        row.groupID = m.groupID;
+        row.position = ++position;
+        row.mayPost = m.mayPost;
+        row.hpBp = m.mobile;
+        rows.addMember(row);
+    }
+}
+
+bool PellmarHome::startPellmar(const std::vector<std::string>& extraArgs) {
+    port_ = freeLoopbackPort();
+    std::vector<std::string> args{"--headless", "--port", std::to_string(port_)};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    pellmar_ = spawnProgram("Pellmar", args, home(), home() / "stdout.txt");
+    if (pellmar_ <= 0) {
+        return false;
+    }
+    return waitUntil([&] { return connect()->connected(); }, std::chrono::seconds(30));
+}
+
+std::unique_ptr<hosting::HostingClient> PellmarHome::connect() const {
+    auto client = std::make_unique<hosting::HostingClient>();
+    client->connect("127.0.0.1", port_, std::chrono::milliseconds(1000));
+    return client;
+}
+
+std::string PellmarHome::scalar(const std::string& query) const {
+    db::Database db(databaseFile());
+    return test::scalar(db, query);
+}
+
+std::string PellmarHome::logText() const {
+    std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    char name[64];
+    std::snprintf(name, sizeof name, "Log_Pellward%04d%02d%02d.txt", t.tm_year + 1900, t.tm_mon + 1,
+                  t.tm_mday);
+    return readFile(home() / "Log_Pellward" / name);
+}
+
+bool PellmarHome::waitForLog(const std::string& text, std::size_t count) const {
+    return waitUntil([&] { return countOf(logText(), text) >= count; });
+}
+
+std::string PellmarHome::stdoutText() const {
+    return readFile(home() / "stdout.txt");
+}
+
+std::vector<pid_t> PellmarHome::processes() const {
+    const std::string mark = "ORVANE_RUNTIME_DIR=" + (home() / "run").string();
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        auto pid = static_cast<pid_t>(std::stol(name));
+        if (pid == ::getpid()) {
+            continue;
+        }
+        std::string environ = readFile(entry.path() / "environ");
+        std::string state = readFile(entry.path() / "stat");
+        bool zombie = state.find(") Z") != std::string::npos;
+        for (std::size_t at = 0; !zombie && at < environ.size();) {
+            std::size_t end = environ.find('\0', at);
+            if (environ.compare(at, end - at, mark) == 0) {
+                found.push_back(pid);
+                break;
+            }
+            at = end == std::string::npos ? environ.size() : end + 1;
+        }
+    }
+    return found;
+}
+
+void PellmarHome::killAll() {
+    for (pid_t pid : processes()) {
+        ::kill(pid, SIGKILL);
+    }
+    if (pellmar_ > 0) {
+        ::kill(pellmar_, SIGKILL);
+        ::waitpid(pellmar_, nullptr, 0);
+        pellmar_ = -1;
+    }
+}
+
+}  // namespace orvane::test
