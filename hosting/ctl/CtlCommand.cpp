@@ -1,6 +1,7 @@
 #include "CtlCommand.h"
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -155,22 +156,26 @@ int numberOption(const std::string& text, long lo, long hi) {
 }
 
 void applyOptions(ServerRecord& r, const Words& w) {
-    w.allowOptions({"name", "users", "end", "start", "telephone", "email", "inumber"});
-    auto has = [&](const char* k) { return w.options.count(k) != 0; };
-    if (has("name"))
-        r.serverName = w.options.at("name");
-    if (has("users"))
-        r.userCount = numberOption(w.options.at("users"), 0, 99999);
-    if (has("end"))
-        r.endDate = dateOption(w.options.at("end"));
-    if (has("start"))
-        r.startDate = dateOption(w.options.at("start"));
-    if (has("telephone"))
-        r.telephone = w.options.at("telephone");
-    if (has("email"))
-        r.email = w.options.at("email");
-    if (has("inumber"))
-        r.inumber = w.options.at("inumber");
+    w.allowOptions({"name", "users", "end", "start", "telephone", "email", "inumber", "port"});
+    for (const auto& [name, value] : w.options) {
+        if (name == "name") {
+            r.serverName = value;
+        } else if (name == "users") {
+            r.userCount = numberOption(value, 0, 99999);
+        } else if (name == "port") {
+            r.port = numberOption(value, 1, 65535);
+        } else if (name == "end") {
+            r.endDate = dateOption(value);
+        } else if (name == "start") {
+            r.startDate = dateOption(value);
+        } else if (name == "telephone") {
+            r.telephone = value;
+        } else if (name == "email") {
+            r.email = value;
+        } else if (name == "inumber") {
+            r.inumber = value;
+        }
+    }
 }
 
 // One calendar month after the date (the last day of that month when it is shorter).
@@ -253,7 +258,7 @@ int add(Conversation& c, const Words& w) {
 }
 
 int modify(Conversation& c, const Words& w) {
-    w.expect(2, 2, "modify SITE SERVER [--name N] [--users N] [--end D] [--telephone T] ...");
+    w.expect(2, 2, "modify SITE SERVER [--name N] [--users N] [--port N] [--end D] ...");
     std::optional<ServerRecord> r = info(c, w.positional[0], w.positional[1]);
     if (!r) {
         return kFailed;
@@ -361,6 +366,23 @@ int load(Conversation& c, const Words& w) {
     return kDone;
 }
 
+int infoVerb(Conversation& c, const Words& w) {
+    w.expect(2, 2, "info SITE SERVER");
+    std::optional<ServerRecord> r = info(c, w.positional[0], w.positional[1]);
+    if (r) {
+        c.print().server(*r);
+    }
+    return r ? kDone : kFailed;
+}
+
+int startAll(Conversation& c, const Words& w) {
+    w.expect(0, 1, "start-all [SITE]");
+    if (w.positional.empty()) {
+        return c.echoed(HostingHeader::forTarget(START_ALLSERVERS, "ambrel", ""));
+    }
+    return c.echoed(HostingHeader::forTarget(START_SITESERVERS, w.positional[0], ""));
+}
+
 int targetVerb(Conversation& c, const Words& w, std::uint8_t command, const char* usage) {
     w.expect(2, 2, usage);
     return c.echoed(HostingHeader::forTarget(command, w.positional[0], w.positional[1]));
@@ -382,39 +404,31 @@ int runCtlCommand(const CtlTarget& target, const std::vector<std::string>& words
         if (verb != "add" && verb != "modify") {
             w.allowOptions({});
         }
-        if (verb == "list")
-            return list(c, w);
-        if (verb == "info") {
-            w.expect(2, 2, "info SITE SERVER");
-            std::optional<ServerRecord> r = info(c, w.positional[0], w.positional[1]);
-            if (r)
-                c.print().server(*r);
-            return r ? kDone : kFailed;
+        using Verb = std::function<int(Conversation&, const Words&)>;
+        const std::map<std::string, Verb> verbs{
+            {"list", list},
+            {"info", infoVerb},
+            {"add", add},
+            {"modify", modify},
+            {"delete",
+             [](Conversation& conversation, const Words& v) {
+                 return targetVerb(conversation, v, DELETE_SERVER, "delete SITE SERVER");
+             }},
+            {"start", start},
+            {"stop",
+             [](Conversation& conversation, const Words& v) {
+                 return targetVerb(conversation, v, STOP_SERVER, "stop SITE SERVER");
+             }},
+            {"check", check},
+            {"start-all", startAll},
+            {"stop-later", stopLater},
+            {"notice", notice},
+            {"load", load},
+        };
+        auto found = verbs.find(verb);
+        if (found != verbs.end()) {
+            return found->second(c, w);
         }
-        if (verb == "add")
-            return add(c, w);
-        if (verb == "modify")
-            return modify(c, w);
-        if (verb == "delete")
-            return targetVerb(c, w, DELETE_SERVER, "delete SITE SERVER");
-        if (verb == "start")
-            return start(c, w);
-        if (verb == "stop")
-            return targetVerb(c, w, STOP_SERVER, "stop SITE SERVER");
-        if (verb == "check")
-            return check(c, w);
-        if (verb == "start-all") {
-            w.expect(0, 1, "start-all [SITE]");
-            return w.positional.empty()
-                       ? c.echoed(HostingHeader::forTarget(START_ALLSERVERS, "ambrel", ""))
-                       : c.echoed(HostingHeader::forTarget(START_SITESERVERS, w.positional[0], ""));
-        }
-        if (verb == "stop-later")
-            return stopLater(c, w);
-        if (verb == "notice")
-            return notice(c, w);
-        if (verb == "load")
-            return load(c, w);
         throw UsageError{"unknown verb " + verb};
     } catch (const UsageError& e) {
         err << "pellmar-ctl: " << e.text << "\n";

@@ -5,8 +5,8 @@
 //   info SITE SERVER                 REQUEST_SERVERINFO
 //   add SITE SERVER NAME [--users N] [--end YYYY-MM-DD] [--telephone T] [--email E]
 //       [--inumber N]                ADD_SERVER; prints the port given
-//   modify SITE SERVER [--name N] [--users N] [--end D] [--telephone T] [--email E]
-//       [--inumber N]                REQUEST_SERVERINFO, then MODIFY_SERVER with the changes
+//   modify SITE SERVER [--name N] [--users N] [--port N] [--end D] [--telephone T]
+//       [--email E] [--inumber N]    REQUEST_SERVERINFO, then MODIFY_SERVER with the changes
 //   delete SITE SERVER               DELETE_SERVER
 //   start SITE SERVER                START_SERVER; prints the process id
 //   stop SITE SERVER                 STOP_SERVER

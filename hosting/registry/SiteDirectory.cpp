@@ -49,14 +49,18 @@ struct Handles {
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     bool connected = false;
     ~Handles() {
-        if (stmt != SQL_NULL_HSTMT)
+        if (stmt != SQL_NULL_HSTMT) {
             SQLFreeHandle(SQL_HANDLE_STMT, stmt);
-        if (connected)
+        }
+        if (connected) {
             SQLDisconnect(dbc);
-        if (dbc != SQL_NULL_HDBC)
+        }
+        if (dbc != SQL_NULL_HDBC) {
             SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-        if (env != SQL_NULL_HENV)
+        }
+        if (env != SQL_NULL_HENV) {
             SQLFreeHandle(SQL_HANDLE_ENV, env);
+        }
     }
 };
 
