@@ -4,8 +4,19 @@
 
 #include <functional>
 
+#include "LogWait.h"
+#include "Scalar.h"
+#include "TempFolder.h"
+#include "common/CodePage.h"
+#include "common/db/Database.h"
+#include "common/db/Schema.h"
+#include "hosting/manager/ManagerActions.h"
 #include "hosting/manager/ServerForm.h"
 #include "hosting/manager/ServerLists.h"
+#include "hosting/supervision/HostingTexts.h"
+#include "hosting/supervision/HostingUi.h"
+#include "hosting/supervision/NoticeBoard.h"
+#include "hosting/supervision/ServerControl.h"
 
 namespace orvane::hosting {
 namespace {
@@ -119,6 +130,113 @@ TEST(ServerLists, AddModifyDeleteAndSortKeepBothListsInStep) {
     lists.setRunning("a", "s1", true, 4242);
     EXPECT_EQ(lists.status()[0].columns[3], "4242");
     EXPECT_EQ(lists.statusBar().listedIcon, ICON_ALL_WELL);
+}
+
+}  // namespace
+}  // namespace orvane::hosting
+
+namespace orvane::hosting {
+namespace {
+
+// Records what the operator would see; answers questions with `yes`.
+class RecordingUi final : public HostingUi {
+  public:
+    void notify(std::string_view text) override { seen.emplace_back(text); }
+    void message(std::string_view text) override { seen.emplace_back(text); }
+    void confirm(std::string_view text, std::function<void(bool)> answer) override {
+        seen.emplace_back(text);
+        answer(yes);
+    }
+    void showManager() override {}
+
+    std::vector<std::string> seen;
+    bool yes = true;
+};
+
+class ManagerActionsTest : public ::testing::Test {
+  protected:
+    ManagerActionsTest() : config_("XDG_CONFIG_HOME", home_.path().string()) {
+        db::Database create(file(), db::Database::Mode::Create);
+        db::schema::create(create);
+    }
+    std::filesystem::path file() const { return home_.path() / "OrvaneDB.db"; }
+
+    test::TempFolder home_;
+    test::ScopedEnv config_;
+    test::ScopedEnv runtime_{"ORVANE_RUNTIME_DIR", (home_.path() / "run").string()};
+    RecordingUi ui_;
+    ServerControl control_{home_.path(), [](std::string_view) {}};
+    NoticeBoard notices_{home_.path(), [](std::string_view) {}};
+    ServerLists lists_;
+    ManagerActions actions_{{control_, notices_, ui_, [](std::string_view) {}, "10.0.0.5", file(),
+                             [](std::function<void()> task) { task(); }},
+                            lists_};
+};
+
+TEST_F(ManagerActionsTest, RegisterModifyDeleteThroughTheLists) {
+    std::optional<ServerForm> form = actions_.prepareAdd();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->port, 9201);
+    EXPECT_EQ(form->endDate, oneMonthLater(form->startDate));
+    form->serverID = "s1";
+    form->serverName = "첫서버";
+    ASSERT_TRUE(actions_.add(*form, std::string(texts::kAllSites)));  // files under "ambrel"
+    ASSERT_EQ(lists_.servers().size(), 1u);
+    EXPECT_EQ(lists_.servers()[0].columns[0], "ambrel");
+
+    ServerForm second = *actions_.prepareAdd();
+    EXPECT_EQ(second.port, 9202);
+    second.serverID = "s2";
+    second.serverName = "둘째";
+    ASSERT_TRUE(actions_.add(second, "acme"));
+
+    std::optional<ServerForm> info = actions_.prepareInfo({"ambrel", "s1"});
+    ASSERT_TRUE(info);
+    info->serverName = "새이름";
+    ASSERT_TRUE(actions_.modify(*info, "ambrel"));
+    EXPECT_EQ(lists_.servers()[0].columns[2], "새이름");
+    EXPECT_EQ(lists_.status()[0].columns[2], "새이름");
+
+    ui_.yes = false;
+    actions_.remove({"acme", "s2"});
+    EXPECT_EQ(lists_.servers().size(), 2u);
+    ui_.yes = true;
+    actions_.remove({"acme", "s2"});
+    EXPECT_EQ(lists_.servers().size(), 1u);
+    EXPECT_EQ(ui_.seen.back(), "s2 서버를 삭제했습니다.");
+
+    ASSERT_TRUE(actions_.refresh("acme"));
+    EXPECT_TRUE(lists_.servers().empty());
+    ASSERT_TRUE(actions_.refresh(std::string(texts::kAllSites)));
+    ASSERT_EQ(lists_.servers().size(), 1u);
+    db::Database db(file());
+    EXPECT_EQ(test::scalar(db, "SELECT GroupName FROM GroupTbl WHERE GroupID = '00'"), "새이름");
+}
+
+TEST_F(ManagerActionsTest, StopsAndTheShutdownMenu) {
+    ServerRecord listed;
+    listed.siteID = "acme";
+    listed.serverID = "s1";
+    listed.serverName = "하나";
+    lists_.append(listed, false, db::DbDate::now());
+    actions_.stopSelected({{"acme", "s1"}});
+    EXPECT_EQ(ui_.seen.back(), "s1: 하나 서버는 이미 종료 되었습니다. ");
+    actions_.cancelShutdown();
+    EXPECT_EQ(ui_.seen.back(), texts::kNoDelayedStop);
+    actions_.shutdown(7);  // any other item counts as 5
+    EXPECT_EQ(ui_.seen.back(), texts::delayedStopPopup(5));
+    EXPECT_EQ(CodePage::toUtf8(test::readFile(home_.path() / "Brel_AllMsg.txt")),
+              texts::delayedStopNotice(5));
+    EXPECT_TRUE(actions_.shutdownPending());
+    actions_.cancelShutdown();
+    EXPECT_EQ(ui_.seen.back(), texts::kDelayedStopCancelled);
+    EXPECT_FALSE(actions_.shutdownPending());
+
+    SiteList failed;
+    failed.error = "no data source";
+    EXPECT_EQ(actions_.siteSelector(failed), std::vector<std::string>{"전체보기"});
+    EXPECT_EQ(ui_.seen.back(), "no data source");
+    EXPECT_EQ(actions_.siteSelector(SiteList{{"acme", "beta"}, ""}).size(), 3u);
 }
 
 }  // namespace
