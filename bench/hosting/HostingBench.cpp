@@ -22,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -115,12 +116,16 @@ double loginMs(std::uint16_t port, const std::string& user) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// `logins` logins spread over the storm's threads; the slowest in ms (-1 when one failed).
-double storm(std::uint16_t port, int logins) {
+struct Login {
+    Clock::time_point end;
+    double ms = -1;  // -1: failed
+};
+
+// `logins` logins spread over the storm's threads, each with its end and length.
+std::vector<Login> storm(std::uint16_t port, int logins) {
     std::atomic<int> next{0};
     std::mutex mutex;
-    double slowest = 0;
-    bool failed = false;
+    std::vector<Login> done;
     std::vector<std::thread> threads;
     for (int t = 0; t < kStormThreads; ++t) {
         threads.emplace_back([&] {
@@ -129,15 +134,28 @@ double storm(std::uint16_t port, int logins) {
                 std::snprintf(user, sizeof user, "b%05d", i + 1);
                 double ms = loginMs(port, user);
                 std::lock_guard lock(mutex);
-                failed = failed || ms < 0;
-                slowest = std::max(slowest, ms);
+                done.push_back({Clock::now(), ms});
             }
         });
     }
     for (std::thread& t : threads) {
         t.join();
     }
-    return failed ? -1 : slowest;
+    return done;
+}
+
+// The slowest login (-1 when one failed) among those that ended by `until`; their count.
+std::pair<double, int> slowest(const std::vector<Login>& logins,
+                               Clock::time_point until = Clock::time_point::max()) {
+    double worst = 0;
+    int n = 0;
+    for (const Login& l : logins) {
+        if (l.end <= until) {
+            worst = l.ms < 0 || worst < 0 ? -1 : std::max(worst, l.ms);
+            ++n;
+        }
+    }
+    return {worst, n};
 }
 
 std::string packet(std::uint8_t command, std::uint8_t type, const std::string& body) {
@@ -155,7 +173,8 @@ int main(int argc, char** argv) {
                       : a == "--departments" ? &departments
                       : a == "--logins"      ? &logins
                                              : nullptr;
-        if (target == nullptr || !parseNumber(argv[i + 1], 1, 1000000, *target)) {
+        if (target == nullptr || !parseNumber(argv[i + 1], 1, 1000000, *target) ||
+            (target == &departments && departments > 990)) {
             std::fprintf(stderr,
                          "usage: hosting_bench [--members N] [--departments N] "
                          "[--logins N]\n");
@@ -185,7 +204,7 @@ int main(int argc, char** argv) {
         server.open = true;
         rows.addServerInfo(server);
         rows.addGroup("00", "벤치서버", 0);
-        rows.addGroup("90", "로그인팀", 1);
+        rows.addGroup("0099", "로그인팀", 99);
         for (int i = 1; i <= logins; ++i) {
             char user[16];
             std::snprintf(user, sizeof user, "b%05d", i);
@@ -193,7 +212,7 @@ int main(int argc, char** argv) {
             m.userID = user;
             m.userName = user;
             m.passwd = "bench1234";
-            m.groupID = "90";
+            m.groupID = "0099";
             m.position = i;
             rows.addMember(m);
         }
@@ -222,40 +241,51 @@ int main(int argc, char** argv) {
                 return probe.connect("127.0.0.1", serverPort, Millis(500));
             },
             Millis(30000));
-        double baseline = storm(serverPort, logins);
+        double baseline = slowest(storm(serverPort, logins)).first;
 
-        // The load, as the editor sends it: departments, then members.
+        // The load, as the editor sends it: departments (ten at the top, the others below
+        // them: each level of a department code adds two digits), then members.
+        std::vector<std::string> groupIDs;
+        const int top = std::min(10, departments);
+        for (int t = 1; t <= top; ++t) {
+            char id[16];
+            std::snprintf(id, sizeof id, "00%02d", t);
+            groupIDs.push_back(id);
+        }
+        for (int d = top; d < departments; ++d) {
+            char id[16];
+            std::snprintf(id, sizeof id, "00%02d%02d", (d - top) % top + 1, (d - top) / top + 1);
+            groupIDs.push_back(id);
+        }
         std::vector<std::string> statements;
-        for (int d = 1; d <= departments; ++d) {
-            char id[8];
-            std::snprintf(id, sizeof id, "%04d", d);
-            statements.push_back(
-                packet(hosting::GROUP_ADD, hosting::BODY_GROUP,
-                       hosting::GroupRecord{"부서" + std::to_string(d), id, d, 1}.encode()));
+        for (std::size_t d = 0; d < groupIDs.size(); ++d) {
+            int position = static_cast<int>(d) + 1;
+            statements.push_back(packet(
+                hosting::GROUP_ADD, hosting::BODY_GROUP,
+                hosting::GroupRecord{"부서" + std::to_string(position), groupIDs[d], position, 1}
+                    .encode()));
         }
         for (int m = 1; m <= members; ++m) {
             hosting::MemberRecord r;
             char id[16];
             std::snprintf(id, sizeof id, "m%05d", m);
-            char group[8];
-            std::snprintf(group, sizeof group, "%04d", (m - 1) % departments + 1);
             r.userID = id;
             r.userName = "사원" + std::to_string(m);
             r.passwd = "pw" + std::to_string(m);
             r.email = std::string(id) + "@example.com";
-            r.groupID = group;
+            r.groupID = groupIDs[static_cast<std::size_t>(m - 1) % groupIDs.size()];
             r.position = m;
             statements.push_back(packet(hosting::MEMBER_ADD, hosting::BODY_MEMBER, r.encode()));
         }
         hosting::HostingClient loader;
         loader.connect("127.0.0.1", pellmarPort);
         std::atomic<bool> loadDone{false};
-        double slowestDuring = 0;
+        std::vector<Login> during;
         int storms = 0;
         std::thread storming([&] {
             while (!loadDone) {
-                double s = storm(serverPort, logins);
-                slowestDuring = s < 0 || slowestDuring < 0 ? -1 : std::max(slowestDuring, s);
+                std::vector<Login> round = storm(serverPort, logins);
+                during.insert(during.end(), round.begin(), round.end());
                 ++storms;
             }
         });
@@ -266,17 +296,26 @@ int main(int argc, char** argv) {
         }
         loader.send(packet(hosting::LOAD_END, hosting::kNoBody, {}));
         std::optional<hosting::Packet> answer = loader.receive(Millis(300000));
-        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        Clock::time_point loaded = Clock::now();
+        double seconds = std::chrono::duration<double>(loaded - start).count();
         loadDone = true;
         storming.join();
         bool ok = answer && answer->command() == hosting::LOAD_OK;
-        std::printf("chart load: %d departments + %d members, one statement per request\n",
-                    departments, members);
+        auto [open, openCount] = slowest(during, loaded);
+        auto [all, allCount] = slowest(during);
+        std::printf("chart load: %zu departments + %d members, one statement per request\n",
+                    groupIDs.size(), members);
         std::printf("  LOAD_BEGIN to %s: %.2f s\n", ok ? "LOAD_OK" : "no LOAD_OK", seconds);
-        std::printf("login storm of %d (%d threads):\n", logins, kStormThreads);
-        std::printf("  slowest login without a load: %.1f ms\n", baseline);
-        std::printf("  slowest login during the load (%d storms): %.1f ms (%+.1f ms)\n", storms,
-                    slowestDuring, slowestDuring - baseline);
+        std::printf("login storms of %d (%d threads), back to back from LOAD_BEGIN on:\n", logins,
+                    kStormThreads);
+        std::printf("  slowest login without a load:             %7.1f ms\n", baseline);
+        std::printf("  slowest of %4d logins done by LOAD_OK:    %7.1f ms (%+.1f ms)\n", openCount,
+                    open, open - baseline);
+        std::printf(
+            "  slowest of %4d logins of the %d storms:    %7.1f ms (the later ones "
+            "download the new 10,000-member chart)\n",
+            allCount, storms, all);
+        double slowestDuring = open;
         rc = ok && baseline >= 0 && slowestDuring >= 0 ? 0 : 1;
     }
     // Ask the server to end; kill it by pid as well when its pid came back.
@@ -289,7 +328,24 @@ int main(int argc, char** argv) {
         ::kill(pellmar, SIGKILL);
         ::waitpid(pellmar, nullptr, 0);
     }
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
+    // Pellmar's own figure for the transaction of LOAD_END.
+    for (const auto& entry : std::filesystem::directory_iterator(home / "Log_Pellward")) {
+        std::FILE* f = std::fopen(entry.path().c_str(), "r");
+        char line[512];
+        while (f != nullptr && std::fgets(line, sizeof line, f) != nullptr) {
+            if (std::strstr(line, "statements committed in") != nullptr) {
+                std::printf("  Pellmar: %s", line);
+            }
+        }
+        if (f != nullptr) {
+            std::fclose(f);
+        }
+    }
+    if (rc == 0) {
+        std::error_code ec;
+        std::filesystem::remove_all(home, ec);
+    } else {
+        std::fprintf(stderr, "the run's folder (logs, database) is kept: %s\n", home.c_str());
+    }
     return rc;
 }
