@@ -1,10 +1,15 @@
 // The Pellmar program itself: its window on the local bus, a second start, the exit message,
 // the options, and an orderly end by SIGTERM while a chart load is open.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 
 #include "ProgramRun.h"
 #include "ServedFixture.h"
+#include "TempFolder.h"
+#include "common/Settings.h"
 #include "server/protocol/CommandTable.h"
 
 namespace orvane::test {
@@ -55,6 +60,46 @@ TEST(PellmarProgram, ListenFailureEndsWithTheStartupText) {
     EXPECT_EQ(taken.exitCode, 1);
     EXPECT_NE(taken.output.find("초기화에 실패하여 프로그램을 종료합니다."), std::string::npos)
         << taken.output;
+}
+
+// Sends CHECK_SERVERRUN from 127.0.0.2 (a loopback address that is not this machine's
+// 127.0.0.1 nor its host address); true when an answer came back.
+bool answeredFrom127002(std::uint16_t port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(0x7F000002);
+    sockaddr_in remote{};
+    remote.sin_family = AF_INET;
+    remote.sin_port = htons(port);
+    remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval bound{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+    bool answered = false;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+        ::connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0) {
+        std::string request = pack(HostingHeader(CHECK_SERVERRUN));
+        char answer[kHeaderSize];
+        answered = ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) > 0 &&
+                   ::recv(fd, answer, sizeof answer, MSG_WAITALL) == kHeaderSize;
+    }
+    ::close(fd);
+    return answered;
+}
+
+TEST(PellmarProgram, PeersFromOtherAddressesOnlyWhenTheSettingListsThem) {
+    PellmarHome closed;
+    ASSERT_TRUE(closed.startPellmar());
+    EXPECT_FALSE(answeredFrom127002(closed.port()));
+    EXPECT_TRUE(closed.waitForLog("Connection from 127.0.0.2 refused: address not allowed"));
+
+    PellmarHome open;
+    {
+        ScopedEnv config("XDG_CONFIG_HOME", open.home().string());
+        Settings("Pellmar").setString("Network", "AllowPeers", "192.0.2.7;127.0.0.2");
+    }
+    ASSERT_TRUE(open.startPellmar());
+    EXPECT_TRUE(answeredFrom127002(open.port()));
 }
 
 using PellmarEnd = ServedFixture;
