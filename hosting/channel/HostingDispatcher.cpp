@@ -1,5 +1,7 @@
 #include "HostingDispatcher.h"
 
+#include <chrono>
+
 #include "common/net/CSThread.h"
 #include "common/net/NetEngine.h"
 #include "hosting/channel/Reply.h"
@@ -325,6 +327,8 @@ void HostingDispatcher::chartCommand(ThreadState& ts, ConnectionState& cs, const
     } else if (code == LOAD_END) {
         bool wasOpen = cs.load.state() == ChartLoad::State::Open;
         db::SiteKey loadSite = cs.load.site();
+        std::size_t staged = cs.load.staged();
+        auto started = std::chrono::steady_clock::now();
         if (std::optional<std::string> reason = cs.load.commit(db)) {
             if (wasOpen) {
                 tellLoadFailed(loadSite);
@@ -333,6 +337,12 @@ void HostingDispatcher::chartCommand(ThreadState& ts, ConnectionState& cs, const
             return;
         }
         reply.send(HostingHeader(LOAD_OK));
+        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - started)
+                      .count();
+        services_.log("Chart load of " + loadSite.siteID + "|" + loadSite.serverID + ": " +
+                      std::to_string(staged) + " statements committed in " + std::to_string(ms) +
+                      " ms");
         Registry(db, services_.hostAddress, services_.log)
             .bumpGroupVersion(target.siteID, target.serverID);
         services_.control.tell(target.siteID, target.serverID, server::kAspServerUpdateGroupMap);

@@ -1,13 +1,71 @@
 #include "ChartLoad.h"
 
+#include <set>
+#include <tuple>
+#include <utility>
+
 #include "common/db/DbError.h"
 
 namespace orvane::hosting {
 
 namespace {
 
+// What the statements' servers hold, read once inside the transaction and kept up to date
+// as the statements apply: one scan per server instead of one lookup per statement, so the
+// write lock is held for the writes and little else.
+class Snapshot {
+  public:
+    Snapshot(db::Database& db, const std::vector<const ChartStatement*>& statements) {
+        std::set<std::pair<std::string, std::string>> loaded;
+        for (const ChartStatement* s : statements) {
+            const db::SiteKey& site = s->site();
+            if (loaded.emplace(site.siteID, site.serverID).second) {
+                load(db, site, "SELECT UserID FROM Member WHERE SiteID = ? AND ServerID = ?", true);
+                load(db, site, "SELECT GroupID FROM GroupTbl WHERE SiteID = ? AND ServerID = ?",
+                     false);
+            }
+        }
+    }
+
+    ChartExists exists() const {
+        return [this](bool member, const db::SiteKey& site, const std::string& id) {
+            return present_.count(Key{member, site.siteID, site.serverID, id}) != 0;
+        };
+    }
+    void note(const ChartStatement& s) {
+        s.note(
+            [&](bool member, const std::string& id, bool present) {
+                Key key{member, s.site().siteID, s.site().serverID, id};
+                if (present) {
+                    present_.insert(std::move(key));
+                } else {
+                    present_.erase(key);
+                }
+            },
+            exists());
+    }
+
+  private:
+    using Key = std::tuple<bool, std::string, std::string, std::string>;
+
+    void load(db::Database& db, const db::SiteKey& site, const char* sql, bool member) {
+        db::Statement& st = db.prepare(sql);
+        st.bind(0, site.siteID);
+        st.bind(1, site.serverID);
+        while (st.step()) {
+            db::DbValue v = st.column(0);
+            if (const auto* id = std::get_if<std::string>(&v)) {
+                present_.insert(Key{member, site.siteID, site.serverID, *id});
+            }
+        }
+        st.reset();
+    }
+
+    std::set<Key> present_;
+};
+
 // Applies statements inside one IMMEDIATE transaction: the write lock is taken once, for the
-// length of the apply and the commit only.
+// length of the check, the writes and the commit only.
 std::optional<std::string> applyAll(const std::vector<const ChartStatement*>& statements,
                                     db::Database& db) {
     try {
@@ -16,12 +74,14 @@ std::optional<std::string> applyAll(const std::vector<const ChartStatement*>& st
         return e.description();
     }
     try {
-        ChartExists exists = databaseLookup(db);
+        Snapshot snapshot(db, statements);
+        ChartExists exists = snapshot.exists();
         for (const ChartStatement* s : statements) {
             if (std::optional<std::string> reason = s->conflict(exists)) {
                 db.execute("ROLLBACK");
                 return reason;
             }
+            snapshot.note(*s);
             s->apply(db);
         }
         db.execute("COMMIT");

@@ -178,17 +178,6 @@ void applyOptions(ServerRecord& r, const Words& w) {
     }
 }
 
-// One calendar month after the date (the last day of that month when it is shorter).
-db::DbDate monthLater(db::DbDate d) {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    d.month = d.month == 12 ? 1 : d.month + 1;
-    d.year += d.month == 1 ? 1 : 0;
-    bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
-    int last = kDays[d.month - 1] + (d.month == 2 && leap ? 1 : 0);
-    d.day = std::min(d.day, last);
-    return db::DbDate::ofDay(d.year, d.month, d.day);
-}
-
 int list(Conversation& c, const Words& w) {
     w.expect(0, 1, "list [SITE]");
     std::string site = w.positional.empty() ? "ambrel" : w.positional[0];
@@ -238,7 +227,7 @@ int add(Conversation& c, const Words& w) {
     r.userCount = 50;
     r.startDate = db::DbDate::now();
     r.startDate = db::DbDate::ofDay(r.startDate.year, r.startDate.month, r.startDate.day);
-    r.endDate = monthLater(r.startDate);
+    r.endDate = oneMonthLater(r.startDate);
     applyOptions(r, w);
     HostingHeader h = HostingHeader::forTarget(ADD_SERVER, r.siteID, r.serverID);
     if (!c.open() || !c.client().send(h, BODY_SERVER, r.encode())) {

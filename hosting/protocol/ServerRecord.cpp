@@ -1,5 +1,6 @@
 #include "ServerRecord.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "common/NumberText.h"
@@ -30,6 +31,15 @@ db::DbDate dateFromWire(std::string_view text) {
         return {};
     }
     return db::DbDate::ofDay(year, month, day);
+}
+
+db::DbDate oneMonthLater(const db::DbDate& date) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    int month = date.month == 12 ? 1 : date.month + 1;
+    int year = date.month == 12 ? date.year + 1 : date.year;
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    int last = kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+    return db::DbDate::ofDay(year, month, std::min(date.day, last));
 }
 
 std::string ServerRecord::encode() const {

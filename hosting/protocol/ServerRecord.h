@@ -52,5 +52,8 @@ std::string wireDate(const db::DbDate& date);
 // A wire date read by position: year = first four characters, month = the two after the first
 // separator, day = the last two. Empty when the text is not such a date.
 db::DbDate dateFromWire(std::string_view text);
+// The same day one calendar month later (December rolls into January; a month without that
+// day gives its last day). The time of day is dropped.
+db::DbDate oneMonthLater(const db::DbDate& date);
 
 }  // namespace orvane::hosting

@@ -4,39 +4,32 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "common/Settings.h"
-#include "common/db/Database.h"
-#include "common/db/DbError.h"
-#include "common/platform/LocalBus.h"
 #include "common/ui/MessageBoxes.h"
 #include "hosting/channel/HostingServices.h"
-#include "hosting/registry/Registry.h"
-#include "hosting/registry/ServerForm.h"
 #include "hosting/supervision/HostingTexts.h"
-#include "hosting/supervision/NoticeBoard.h"
-#include "hosting/supervision/ServerControl.h"
 #include "hosting/window/Icons.h"
 #include "hosting/window/NoticeInputDialog.h"
 #include "hosting/window/NoticeQueue.h"
-#include "hosting/window/ServerDialog.h"
-#include "hosting/window/ServerRowsModel.h"
+#include "hosting/window/ServerListsModel.h"
 
 namespace orvane::hosting::window {
 
 namespace {
 
 constexpr int kStatusPartWidth = 200;
-const QString kAllSites = QString::fromUtf8(texts::kAllSites.data(), texts::kAllSites.size());
 
 QString q(std::string_view utf8) {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -61,16 +54,42 @@ ManagerWindow::ManagerWindow(const HostingServices& services, ui::MessageBoxes& 
       services_(services),
       boxes_(boxes),
       options_(std::move(options)),
-      db_(std::make_unique<db::Database>(services.databaseFile)),
-      registry_(std::make_unique<Registry>(*db_, services.hostAddress, services.log)) {
+      ui_(this, {[this](const QString& text) { notify(text); },
+                 [this](const QString& text) { boxes_.warning(QStringLiteral("Pellmar"), text); },
+                 [this](const QString& text, std::function<void(bool)> answer) {
+                     // "바로 종료" asks Yes or No; a delete asks OK or Cancel.
+                     const bool yesNo = text == q(texts::kAskStopNow);
+                     const auto reply =
+                         boxes_.question(QStringLiteral("Pellmar"), text,
+                                         yesNo ? ui::MessageBoxes::Buttons::YesNo
+                                               : ui::MessageBoxes::Buttons::OkCancel);
+                     answer(reply == ui::MessageBoxes::Answer::Yes ||
+                            reply == ui::MessageBoxes::Answer::Ok);
+                 },
+                 [] {}}),
+      actions_({services.control, services.notices, ui_, services.log, services.hostAddress,
+                services.databaseFile,
+                [this](std::function<void()> task) {
+                    // From any thread: the window's event loop runs the task, then shows the
+                    // lists it changed.
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, task = std::move(task)] {
+                            task();
+                            syncLists();
+                        },
+                        Qt::QueuedConnection);
+                }},
+               lists_) {
+    actions_.setMinuteLength(options_.minute);
     setObjectName(QStringLiteral("ManagerWindow"));
     setWindowTitle(QStringLiteral("Pellmar"));
     setWindowIcon(icon(IconKind::Application));
     setMinimumSize(600, 360);
     notices_ = new NoticeQueue(this, this);
 
-    serverRows_ = new ServerRowsModel(ServerRowsModel::serverListColumns(), this);
-    statusRows_ = new ServerRowsModel(ServerRowsModel::statusListColumns(), this);
+    serverRows_ = new ServerListsModel(lists_, ServerListsModel::Which::Servers, this);
+    statusRows_ = new ServerListsModel(lists_, ServerListsModel::Which::Status, this);
 
     buildMenus();
     auto* central = new QWidget(this);
@@ -92,10 +111,7 @@ ManagerWindow::ManagerWindow(const HostingServices& services, ui::MessageBoxes& 
     setCentralWidget(central);
     buildStatusBar();
 
-    delayTimer_.setSingleShot(true);
-    connect(&delayTimer_, &QTimer::timeout, this, &ManagerWindow::stopAllListed);
-
-    sites_->addItem(kAllSites);
+    sites_->addItem(q(texts::kAllSites));
     connect(sites_, &QComboBox::currentIndexChanged, this, &ManagerWindow::refresh);
     refresh();
     // The site list comes once the window is up: the central table may be slow to answer, and
@@ -132,7 +148,7 @@ void ManagerWindow::buildMenus() {
     serverMenu_->addAction(QStringLiteral("메세지전송"), this, &ManagerWindow::noticeToSelected);
 }
 
-QTreeView* ManagerWindow::makeList(ServerRowsModel* model, bool multiSelect) {
+QTreeView* ManagerWindow::makeList(ServerListsModel* model, bool multiSelect) {
     auto* list = new QTreeView(this);
     list->setModel(model);
     list->setRootIsDecorated(false);
@@ -148,20 +164,41 @@ QTreeView* ManagerWindow::makeList(ServerRowsModel* model, bool multiSelect) {
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(false);
     header->setStretchLastSection(false);
-    connect(header, &QHeaderView::sectionClicked, this, [model, header](int column) {
-        const Qt::SortOrder order = model->sortByColumn(column);
-        header->setSortIndicatorShown(true);
-        header->setSortIndicator(column, order);
-    });
+    connect(header, &QHeaderView::sectionClicked, this,
+            [this, list](int column) { sortBy(list, column); });
     fitColumns(list);
     return list;
 }
 
+void ManagerWindow::sortBy(QTreeView* list, int column) {
+    const bool servers = list == serverList_;
+    if (servers) {
+        lists_.sortServers(static_cast<std::size_t>(column));
+    } else {
+        lists_.sortStatus(static_cast<std::size_t>(column));
+    }
+    syncLists();
+    // The arrow shows the order the rows now have (the first sort ascends).
+    const auto& model = *static_cast<ServerListsModel*>(list->model());
+    Qt::SortOrder order = Qt::AscendingOrder;
+    for (int row = 1; row < model.rowCount(); ++row) {
+        const int c = model.text(row - 1, column)
+                          .toStdString()
+                          .compare(model.text(row, column).toStdString());
+        if (c != 0) {
+            order = c < 0 ? Qt::AscendingOrder : Qt::DescendingOrder;
+            break;
+        }
+    }
+    list->header()->setSortIndicatorShown(true);
+    list->header()->setSortIndicator(column, order);
+}
+
 void ManagerWindow::fitColumns(QTreeView* list) const {
-    const auto& columns = static_cast<ServerRowsModel*>(list->model())->columns();
-    for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
+    const auto& model = *static_cast<ServerListsModel*>(list->model());
+    for (int c = 0; c < model.columnCount(); ++c) {
         const int width =
-            std::max({columns[static_cast<std::size_t>(c)].width,
+            std::max({model.columnWidth(c),
                       static_cast<const QAbstractItemView*>(list)->sizeHintForColumn(c),
                       list->header()->sectionSizeHint(c)});
         list->header()->resizeSection(c, width);
@@ -244,12 +281,13 @@ void ManagerWindow::buildStatusBar() {
 
 void ManagerWindow::loadSites() {
     const SiteList list = options_.readSites ? options_.readSites() : readConfiguredSites();
-    for (const std::string& site : list.siteIDs) {
-        sites_->addItem(q(site));
-    }
     if (!list.ok()) {
         services_.log("The site list cannot be read: " + list.error);
-        warn(q(list.error));
+    }
+    // The first entry, "전체보기", is there already.
+    const std::vector<std::string> entries = actions_.siteSelector(list);
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        sites_->addItem(q(entries[i]));
     }
 }
 
@@ -258,45 +296,71 @@ QString ManagerWindow::statusText(int part) const {
 }
 
 void ManagerWindow::refresh() {
-    serverRows_->clear();
-    statusRows_->clear();
-    const QString selected = sites_->currentText();
-    const std::string site = selected == kAllSites ? std::string() : selected.toStdString();
-    auto rows = registry_->listServers(site);
-    if (!rows) {
-        warn(q(registry_->lastError()));
-        return;
+    actions_.refresh(sites_->currentText().toStdString());
+    syncLists();
+}
+
+void ManagerWindow::syncLists() {
+    struct Kept {
+        QTreeView* list;
+        std::vector<ManagerActions::Key> keys;
+        std::optional<ManagerActions::Key> current;
+    };
+    std::vector<Kept> kept;
+    for (QTreeView* list : {serverList_, statusList_}) {
+        const auto& model = *static_cast<ServerListsModel*>(list->model());
+        const QModelIndex current = list->selectionModel()->currentIndex();
+        kept.push_back(
+            {list, selected(list),
+             current.isValid() ? std::optional(model.key(current.row())) : std::nullopt});
     }
-    for (const ServerRecord& r : *rows) {
-        appendServer(r, services_.control.isServerRunning(r.siteID, r.serverID));
+    serverRows_->reload();
+    statusRows_->reload();
+    for (const Kept& k : kept) {
+        auto& model = *static_cast<ServerListsModel*>(k.list->model());
+        QItemSelection selection;
+        for (const auto& key : k.keys) {
+            const int row = model.rowOf(key);
+            if (row >= 0) {
+                selection.select(model.index(row, 0), model.index(row, model.columnCount() - 1));
+            }
+        }
+        if (k.current) {
+            const int row = model.rowOf(*k.current);
+            if (row >= 0) {
+                k.list->selectionModel()->setCurrentIndex(model.index(row, 0),
+                                                          QItemSelectionModel::NoUpdate);
+            }
+        }
+        k.list->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
     }
     fitColumns(serverList_);
     fitColumns(statusList_);
-    updateStatusBar();
-}
 
-void ManagerWindow::appendServer(const ServerRecord& record, bool running) {
-    serverRows_->append(ServerRowsModel::serverListRow(record, db::DbDate::now()));
-    statusRows_->append(ServerRowsModel::statusListRow(record, running));
-}
-
-void ManagerWindow::updateStatusBar() {
-    const int listed = serverRows_->rowCount();
-    const QString today = QString::fromStdString(db::DbDate::now().toIso()).left(10);
-    int expired = 0;
-    for (int row = 0; row < listed; ++row) {
-        const QString end = serverRows_->text(row, 6);
-        expired += end.isEmpty() || end < today ? 1 : 0;
-    }
-    const int running = statusRows_->count(ServerRowsModel::kStateColumn, QStringLiteral("RUN"));
-    statusTexts_[0]->setText(QStringLiteral("등록 서버 : %1").arg(listed));
-    statusTexts_[1]->setText(QStringLiteral("실행 서버 : %1").arg(running));
+    const StatusBar bar = lists_.statusBar();
+    statusTexts_[0]->setText(q(bar.listed));
+    statusTexts_[1]->setText(q(bar.running));
     const int side = statusTexts_[0]->fontMetrics().height();
     statusIcons_[0]->setPixmap(
-        icon(expired > 0 ? IconKind::Attention : IconKind::AllWell).pixmap(side, side));
-    statusIcons_[1]->setPixmap(
-        icon(running < statusRows_->rowCount() ? IconKind::Attention : IconKind::AllWell)
+        icon(bar.listedIcon == ICON_ATTENTION ? IconKind::Attention : IconKind::AllWell)
             .pixmap(side, side));
+    statusIcons_[1]->setPixmap(
+        icon(bar.runningIcon == ICON_ATTENTION ? IconKind::Attention : IconKind::AllWell)
+            .pixmap(side, side));
+}
+
+std::vector<ManagerActions::Key> ManagerWindow::selected(QTreeView* list) const {
+    const auto& model = *static_cast<ServerListsModel*>(list->model());
+    QList<int> rows;
+    for (const QModelIndex& index : list->selectionModel()->selectedRows()) {
+        rows.append(index.row());
+    }
+    std::sort(rows.begin(), rows.end());
+    std::vector<ManagerActions::Key> keys;
+    for (int row : rows) {
+        keys.push_back(model.key(row));
+    }
+    return keys;
 }
 
 void ManagerWindow::registerServer() {
@@ -305,78 +369,44 @@ void ManagerWindow::registerServer() {
         addDialog_->activateWindow();
         return;
     }
-    const QString selected = sites_->currentText();
-    const std::string site = selected == kAllSites ? std::string() : selected.toStdString();
-    const std::optional<int> port = registry_->nextPort();
-    if (!port || services_.hostAddress.empty()) {
+    const std::optional<ServerForm> first = actions_.prepareAdd();
+    if (!first) {
         return;
     }
-    const ServerRecord draft =
-        newServerDraft(site, *port, services_.hostAddress, db::DbDate::now());
-    addDialog_ = new ServerDialog(ServerDialog::Mode::Add, draft, boxes_, this);
+    addDialog_ = new ServerDialog(ServerDialog::Mode::Add, *first, boxes_, this);
     connect(addDialog_, &ServerDialog::submitted, this, &ManagerWindow::addServer);
     connect(addDialog_, &ServerDialog::closeRequested, this, [this] { dropDialog(addDialog_); });
     addDialog_->show();
 }
 
 void ManagerWindow::addServer() {
-    ServerRecord record = addDialog_->record();
+    const ServerForm form = addDialog_->form();
     dropDialog(addDialog_);
-    // The port shown in the dialog may have been taken meanwhile.
-    const std::optional<int> port = registry_->nextPort();
-    if (!port) {
-        return;
-    }
-    record.port = *port;
-    record.ipAddr = services_.hostAddress;
-    if (!registry_->addServer(record) ||
-        !registry_->addRootGroup(record.siteID, record.serverID, record.serverName)) {
-        return;
-    }
-    appendServer(record, services_.control.isServerRunning(record.siteID, record.serverID));
-    fitColumns(serverList_);
-    fitColumns(statusList_);
-    updateStatusBar();
+    actions_.add(form, sites_->currentText().toStdString());
+    syncLists();
 }
 
 void ManagerWindow::showServerInfo() {
-    const QModelIndex current = serverList_->selectionModel()->currentIndex();
-    if (!serverList_->selectionModel()->hasSelection() || !current.isValid() || infoDialog_) {
+    const std::vector<ManagerActions::Key> chosen = selected(serverList_);
+    if (chosen.empty() || infoDialog_) {
         return;
     }
-    const std::optional<ServerRecord> record =
-        registry_->readServer(serverRows_->text(current.row(), 0).toStdString(),
-                              serverRows_->text(current.row(), 1).toStdString());
-    if (!record) {
+    const std::optional<ServerForm> first = actions_.prepareInfo(chosen.front());
+    if (!first) {
         return;
     }
-    infoDialog_ = new ServerDialog(ServerDialog::Mode::Info, *record, boxes_, this);
+    infoSite_ = chosen.front().first;
+    infoDialog_ = new ServerDialog(ServerDialog::Mode::Info, *first, boxes_, this);
     connect(infoDialog_, &ServerDialog::submitted, this, &ManagerWindow::modifyServer);
     connect(infoDialog_, &ServerDialog::closeRequested, this, [this] { dropDialog(infoDialog_); });
     infoDialog_->show();
 }
 
 void ManagerWindow::modifyServer() {
-    const ServerRecord record = infoDialog_->record();
+    const ServerForm form = infoDialog_->form();
     dropDialog(infoDialog_);
-    if (!registry_->modifyServer(record) ||
-        !registry_->renameRootGroup(record.siteID, record.serverID, record.serverName)) {
-        return;
-    }
-    const QString site = q(record.siteID);
-    const QString server = q(record.serverID);
-    if (auto row = serverRows_->find(site, server)) {
-        const ServerRowsModel::Row fresh =
-            ServerRowsModel::serverListRow(record, db::DbDate::now());
-        for (int column = 2; column <= 6; ++column) {
-            serverRows_->setText(*row, column, fresh.texts.value(column));
-        }
-        serverRows_->setIcon(*row, fresh.icon);
-    }
-    if (auto row = statusRows_->find(site, server)) {
-        statusRows_->setText(*row, ServerRowsModel::kNameColumn, q(record.serverName));
-    }
-    updateStatusBar();
+    actions_.modify(form, infoSite_);
+    syncLists();
 }
 
 void ManagerWindow::dropDialog(QPointer<ServerDialog>& dialog) {
@@ -388,148 +418,37 @@ void ManagerWindow::dropDialog(QPointer<ServerDialog>& dialog) {
 }
 
 void ManagerWindow::deleteServer() {
-    const QModelIndex current = serverList_->selectionModel()->currentIndex();
-    if (!serverList_->selectionModel()->hasSelection() || !current.isValid()) {
-        return;
+    const std::vector<ManagerActions::Key> chosen = selected(serverList_);
+    if (!chosen.empty()) {
+        actions_.remove(chosen.front());
     }
-    const QString site = serverRows_->text(current.row(), 0);
-    const QString server = serverRows_->text(current.row(), 1);
-    if (site.isEmpty() || server.isEmpty()) {
-        return;
-    }
-    if (boxes_.question(QStringLiteral("Pellmar"), q(texts::askDelete(server.toStdString())),
-                        ui::MessageBoxes::Buttons::OkCancel) != ui::MessageBoxes::Answer::Ok) {
-        return;
-    }
-    if (!services_.control.deleteServer(*registry_, site.toStdString(), server.toStdString())) {
-        return;
-    }
-    if (auto row = serverRows_->find(site, server)) {
-        serverRows_->remove(*row);
-    }
-    if (auto row = statusRows_->find(site, server)) {
-        statusRows_->remove(*row);
-    }
-    updateStatusBar();
-    notify(q(texts::deleted(server.toStdString())));
-}
-
-QList<int> ManagerWindow::selectedStatusRows() const {
-    QList<int> rows;
-    for (const QModelIndex& index : statusList_->selectionModel()->selectedRows()) {
-        rows.append(index.row());
-    }
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
-QString ManagerWindow::label(int row) const {
-    return q(
-        texts::serverLabel(statusRows_->text(row, 1).toStdString(),
-                           statusRows_->text(row, ServerRowsModel::kNameColumn).toStdString()));
-}
-
-void ManagerWindow::markRunning(int row, int pid) {
-    statusRows_->setText(row, ServerRowsModel::kPidColumn, QString::number(pid));
-    statusRows_->setText(row, ServerRowsModel::kStateColumn, QStringLiteral("RUN"));
-    statusRows_->setIcon(row, icon(IconKind::Running));
-}
-
-void ManagerWindow::markStopped(int row) {
-    statusRows_->setText(row, ServerRowsModel::kPidColumn, QStringLiteral("0"));
-    statusRows_->setText(row, ServerRowsModel::kStateColumn, QStringLiteral("STOP"));
-    statusRows_->setIcon(row, icon(IconKind::Stopped));
 }
 
 void ManagerWindow::startSelected() {
-    for (int row : selectedStatusRows()) {
-        const auto started = services_.control.startServer(statusRows_->text(row, 0).toStdString(),
-                                                           statusRows_->text(row, 1).toStdString());
-        const std::string who = label(row).toStdString();
-        if (started.status < 0) {
-            notify(q(texts::startFailed(who)));
-        } else if (started.status == 0) {
-            notify(q(texts::alreadyRunning(who)));
-        } else {
-            markRunning(row, started.pid);
-        }
-    }
-    updateStatusBar();
+    actions_.startSelected(selected(statusList_));
+    syncLists();
 }
 
 void ManagerWindow::stopSelected() {
-    for (int row : selectedStatusRows()) {
-        const int result =
-            services_.control.stopServer(*registry_, statusRows_->text(row, 0).toStdString(),
-                                         statusRows_->text(row, 1).toStdString());
-        const std::string who = label(row).toStdString();
-        if (result < 0) {
-            notify(q(texts::stopFailed(who)));
-            continue;
-        }
-        notify(q(result == 1 ? texts::stopped(who) : texts::alreadyStopped(who)));
-        markStopped(row);
-    }
-    updateStatusBar();
+    actions_.stopSelected(selected(statusList_));
+    syncLists();
 }
 
 void ManagerWindow::startAll() {
-    for (int row = 0; row < statusRows_->rowCount(); ++row) {
-        const auto started = services_.control.startServer(statusRows_->text(row, 0).toStdString(),
-                                                           statusRows_->text(row, 1).toStdString());
-        const std::string who = label(row).toStdString();
-        if (started.status < 0) {
-            warn(q(texts::startFailed(who)));
-        } else if (started.status == 0) {
-            notify(q(texts::alreadyRunning(who)));
-        } else {
-            markRunning(row, started.pid);
-        }
-    }
-    updateStatusBar();
-}
-
-void ManagerWindow::stopAllListed() {
-    int failures = 0;
-    for (int row = 0; row < statusRows_->rowCount(); ++row) {
-        const int result =
-            services_.control.stopServer(*registry_, statusRows_->text(row, 0).toStdString(),
-                                         statusRows_->text(row, 1).toStdString());
-        if (result < 0) {
-            ++failures;
-        } else {
-            markStopped(row);
-        }
-    }
-    updateStatusBar();
-    if (failures > 0) {
-        warn(q(texts::kStopAllFailed));
-    }
+    actions_.startAll();
+    syncLists();
 }
 
 void ManagerWindow::stopNow() {
-    if (boxes_.question(QStringLiteral("Pellmar"), q(texts::kAskStopNow)) ==
-        ui::MessageBoxes::Answer::Yes) {
-        stopAllListed();
-    }
+    actions_.shutdown(0);
 }
 
 void ManagerWindow::stopLater(int minutes) {
-    if (!services_.notices.writeNoticeFile(texts::delayedStopNotice(minutes))) {
-        warn(q(texts::kNoticeFileFailed));
-    }
-    notify(q(texts::delayedStopPopup(minutes)));
-    delayTimer_.start(minutes * options_.minuteMs);
-    services_.notices.postNotice();
+    actions_.shutdown(minutes);
 }
 
 void ManagerWindow::cancelDelayedStop() {
-    if (!delayTimer_.isActive()) {
-        notify(q(texts::kNoDelayedStop));
-        return;
-    }
-    delayTimer_.stop();
-    notify(q(texts::kDelayedStopCancelled));
+    actions_.cancelShutdown();
 }
 
 std::optional<QString> ManagerWindow::askNotice() {
@@ -541,41 +460,20 @@ std::optional<QString> ManagerWindow::askNotice() {
 }
 
 void ManagerWindow::noticeToAll() {
-    const std::optional<QString> text = askNotice();
-    if (!text) {
-        return;
+    if (const std::optional<QString> text = askNotice()) {
+        actions_.noticeToAll(text->toStdString());
     }
-    if (!services_.notices.writeNoticeFile(text->toStdString())) {
-        warn(q(texts::kNoticeFileFailed));
-        return;
-    }
-    services_.notices.postNotice();
 }
 
 void ManagerWindow::noticeToSelected() {
-    const std::optional<QString> text = askNotice();
-    if (!text) {
-        return;
-    }
-    if (!services_.notices.writeNoticeFile(text->toStdString())) {
-        warn(q(texts::kNoticeFileFailed));
-    }
-    for (int row : selectedStatusRows()) {
-        const std::string title = serverWindowTitle(statusRows_->text(row, 0).toStdString(),
-                                                    statusRows_->text(row, 1).toStdString());
-        if (LocalBus::exists(title)) {
-            services_.notices.postNotice(title);
-        }
+    if (const std::optional<QString> text = askNotice()) {
+        actions_.noticeToSelected(text->toStdString(), selected(statusList_));
     }
 }
 
 void ManagerWindow::notify(const QString& text) {
     services_.log(text.toStdString());
     notices_->post(text);
-}
-
-void ManagerWindow::warn(const QString& text) {
-    boxes_.warning(QStringLiteral("Pellmar"), text);
 }
 
 void ManagerWindow::closeEvent(QCloseEvent* event) {

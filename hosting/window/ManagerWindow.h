@@ -4,48 +4,42 @@
 // modify and delete servers, start and stop them (one by one, all at once, now or after some
 // minutes) and send notices to their users.
 //
-// The work is the core's: the registry over this window's own database connection, the server
-// control and the notice board of the running program. The window keeps only what it shows and
-// the delayed stop the operator chose here, which is its own and independent of one ordered
-// over the network.
+// What the buttons and menus do is the core's ManagerActions over the core's ServerLists; the
+// window shows the lists, collects the dialogs' fields and answers the core's popups and
+// questions (its notice popup, its message boxes). Work the core hands back to the window's
+// thread (a confirmed delete, the delayed stop) is queued to this window's event loop.
 //
 // A QMainWindow on the GUI thread. It borrows the services and the message boxes, which outlive
-// it; it owns its dialogs, its notice popup and its database connection.
+// it; it owns its dialogs, its notice popup, the lists and the actions.
 
 #include <QMainWindow>
 #include <QPointer>
-#include <QTimer>
-#include <functional>
 #include <memory>
 #include <optional>
 
-#include "hosting/registry/SiteDirectory.h"
+#include "hosting/manager/ManagerActions.h"
+#include "hosting/manager/ServerLists.h"
+#include "hosting/window/QtHostingUi.h"
 #include "hosting/window/ServerDialog.h"
 
 class QComboBox;
 class QLabel;
 class QMenu;
-class QPushButton;
 class QTabWidget;
 class QTreeView;
 
-namespace orvane::db {
-class Database;
-}
 namespace orvane::ui {
 class MessageBoxes;
 }
 
 namespace orvane::hosting {
-class Registry;
 struct HostingServices;
-struct ServerRecord;
-}  // namespace orvane::hosting
+}
 
 namespace orvane::hosting::window {
 
 class NoticeQueue;
-class ServerRowsModel;
+class ServerListsModel;
 
 class ManagerWindow : public QMainWindow {
     Q_OBJECT
@@ -55,7 +49,7 @@ class ManagerWindow : public QMainWindow {
         // Reads the site list; by default through ODBC as the settings say.
         std::function<SiteList()> readSites;
         // The length of a minute of the delayed stop (tests shorten it).
-        int minuteMs = 60'000;
+        std::chrono::milliseconds minute = std::chrono::minutes(1);
     };
 
     ManagerWindow(const HostingServices& services, ui::MessageBoxes& boxes, Options options,
@@ -65,15 +59,15 @@ class ManagerWindow : public QMainWindow {
     QTabWidget* tabs() const { return tabs_; }
     QTreeView* serverList() const { return serverList_; }
     QTreeView* statusList() const { return statusList_; }
-    ServerRowsModel& serverRows() const { return *serverRows_; }
-    ServerRowsModel& statusRows() const { return *statusRows_; }
+    const ServerListsModel& serverRows() const { return *serverRows_; }
+    const ServerListsModel& statusRows() const { return *statusRows_; }
     QComboBox* siteSelector() const { return sites_; }
     QMenu* shutdownMenu() const { return shutdownMenu_; }
     ServerDialog* addDialog() const { return addDialog_; }
     ServerDialog* infoDialog() const { return infoDialog_; }
     NoticeQueue& notices() const { return *notices_; }
     QString statusText(int part) const;
-    bool delayedStopPending() const { return delayTimer_.isActive(); }
+    bool delayedStopPending() const { return actions_.shutdownPending(); }
 
   public slots:
     // Fills both lists from the registry for the selected site.
@@ -84,8 +78,6 @@ class ManagerWindow : public QMainWindow {
     void startSelected();
     void stopSelected();
     void startAll();
-    // Stops every server of the status list; a message box when a stop could not be delivered.
-    void stopAllListed();
     void stopNow();
     void stopLater(int minutes);
     void cancelDelayedStop();
@@ -109,34 +101,31 @@ class ManagerWindow : public QMainWindow {
     void buildStatusBar();
     // The sites of the central table after "전체보기"; a box with the error when unreadable.
     void loadSites();
-    QTreeView* makeList(ServerRowsModel* model, bool multiSelect);
+    QTreeView* makeList(ServerListsModel* model, bool multiSelect);
     void fitColumns(QTreeView* list) const;
+    void sortBy(QTreeView* list, int column);
 
-    void appendServer(const ServerRecord& record, bool running);
     void addServer();
     void modifyServer();
     void dropDialog(QPointer<ServerDialog>& dialog);
-    void updateStatusBar();
-    // The rows of the status list that are selected, in list order.
-    QList<int> selectedStatusRows() const;
-    QString label(int statusRow) const;
-    void markRunning(int statusRow, int pid);
-    void markStopped(int statusRow);
+    // The core changed the lists: show them again, keeping the selection on its servers.
+    void syncLists();
+    std::vector<ManagerActions::Key> selected(QTreeView* list) const;
     // The notice input dialog; the text, or nothing when cancelled.
     std::optional<QString> askNotice();
     void notify(const QString& text);
-    void warn(const QString& text);
 
     const HostingServices& services_;
     ui::MessageBoxes& boxes_;
     const Options options_;
-    std::unique_ptr<db::Database> db_;
-    std::unique_ptr<Registry> registry_;
+    QtHostingUi ui_;  // the core's popups and questions, answered by this window
+    ServerLists lists_;
+    ManagerActions actions_;
 
     QTabWidget* tabs_ = nullptr;
     QComboBox* sites_ = nullptr;
-    ServerRowsModel* serverRows_ = nullptr;
-    ServerRowsModel* statusRows_ = nullptr;
+    ServerListsModel* serverRows_ = nullptr;
+    ServerListsModel* statusRows_ = nullptr;
     QTreeView* serverList_ = nullptr;
     QTreeView* statusList_ = nullptr;
     QMenu* shutdownMenu_ = nullptr;
@@ -145,8 +134,8 @@ class ManagerWindow : public QMainWindow {
     QLabel* statusTexts_[2] = {nullptr, nullptr};
     QPointer<ServerDialog> addDialog_;
     QPointer<ServerDialog> infoDialog_;
+    std::string infoSite_;  // the site of the server the info dialog shows
     NoticeQueue* notices_ = nullptr;
-    QTimer delayTimer_;
 };
 
 }  // namespace orvane::hosting::window

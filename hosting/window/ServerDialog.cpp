@@ -41,16 +41,16 @@ QDateEdit* datePicker(QWidget* parent) {
 
 }  // namespace
 
-ServerDialog::ServerDialog(Mode mode, const ServerRecord& record, ui::MessageBoxes& boxes,
+ServerDialog::ServerDialog(Mode mode, const ServerForm& form, ui::MessageBoxes& boxes,
                            QWidget* parent)
-    : QDialog(parent), mode_(mode), boxes_(boxes), keys_(record) {
+    : QDialog(parent), mode_(mode), boxes_(boxes), shown_(form) {
     setObjectName(mode == Mode::Add ? QStringLiteral("AddServerDialog")
                                     : QStringLiteral("InfoServerDialog"));
     setWindowTitle(mode == Mode::Add ? QStringLiteral("서버 추가")
                                      : QStringLiteral("정보보기 / 수정"));
     setModal(false);
     build();
-    fill(record);
+    fill(form);
 }
 
 void ServerDialog::build() {
@@ -156,7 +156,7 @@ void ServerDialog::build() {
     layout->addLayout(buttons);
 }
 
-void ServerDialog::fill(const ServerRecord& r) {
+void ServerDialog::fill(const ServerForm& r) {
     serverID_->setText(QString::fromStdString(r.serverID));
     serverName_->setText(QString::fromStdString(r.serverName));
     userCount_->setText(QString::number(r.userCount));
@@ -166,7 +166,7 @@ void ServerDialog::fill(const ServerRecord& r) {
     serverIP_->setText(QString::fromStdString(r.ipAddr));
     adminID_->setText(QString::fromStdString(r.adminID));
     password_->setText(QString::fromStdString(r.adminPassword));
-    confirmation_->setText(QString::fromStdString(r.adminPassword));
+    confirmation_->setText(QString::fromStdString(r.passwordConfirm));
     adminName_->setText(QString::fromStdString(r.adminName));
     inumber_->setText(QString::fromStdString(r.inumber));
     telephone_->setText(QString::fromStdString(r.telephone));
@@ -174,54 +174,57 @@ void ServerDialog::fill(const ServerRecord& r) {
     (mode_ == Mode::Add ? serverID_ : serverName_)->setFocus();
 }
 
-ServerRecord ServerDialog::record() const {
-    ServerRecord r = keys_;
-    r.serverID = s(serverID_);
-    r.serverName = s(serverName_);
-    r.userCount = userCount_->text().toInt();
-    r.startDate = fromQDate(startDate_->date());
-    r.endDate = fromQDate(endDate_->date());
-    r.adminID = s(adminID_);
-    r.adminPassword = s(password_);
-    r.adminName = s(adminName_);
-    r.inumber = s(inumber_);
-    r.telephone = s(telephone_);
-    r.email = s(email_);
-    return r;
+ServerForm ServerDialog::form() const {
+    ServerForm f = shown_;
+    f.serverID = s(serverID_);
+    f.serverName = s(serverName_);
+    f.userCount = userCount_->text().toInt();
+    f.startDate = fromQDate(startDate_->date());
+    f.endDate = fromQDate(endDate_->date());
+    f.adminID = s(adminID_);
+    f.adminPassword = s(password_);
+    f.passwordConfirm = s(confirmation_);
+    f.adminName = s(adminName_);
+    f.inumber = s(inumber_);
+    f.telephone = s(telephone_);
+    f.email = s(email_);
+    return f;
 }
 
-QWidget* ServerDialog::field(ServerField which) const {
+QWidget* ServerDialog::field(FormField which) const {
     switch (which) {
-        case ServerField::ServerID:
+        case FormField::ServerID:
             return serverID_;
-        case ServerField::ServerName:
+        case FormField::ServerName:
             return serverName_;
-        case ServerField::UserCount:
+        case FormField::UserCount:
             return userCount_;
-        case ServerField::StartDate:
+        case FormField::Port:
+            return port_;
+        case FormField::StartDate:
             return startDate_;
-        case ServerField::EndDate:
+        case FormField::EndDate:
             return endDate_;
-        case ServerField::AdminID:
+        case FormField::AdminID:
             return adminID_;
-        case ServerField::AdminPassword:
+        case FormField::AdminPassword:
             return password_;
-        case ServerField::PasswordConfirm:
+        case FormField::PasswordConfirm:
             return confirmation_;
-        case ServerField::AdminName:
+        case FormField::AdminName:
             return adminName_;
-        case ServerField::Inumber:
+        case FormField::Inumber:
             return inumber_;
-        case ServerField::Telephone:
+        case FormField::Telephone:
             return telephone_;
-        case ServerField::Email:
+        case FormField::Email:
             return email_;
     }
     return nullptr;
 }
 
 void ServerDialog::submit() {
-    const auto failure = checkServerForm(mode_, record(), s(confirmation_), db::DbDate::now());
+    const auto failure = checkServerForm(form(), db::DbDate::now(), mode_);
     if (!failure) {
         emit submitted();
         return;

@@ -3,15 +3,14 @@
 // (info mode, "정보보기 / 수정"). The action button runs the checks in their fixed order; the
 // first failure is shown in a message box, the focus goes into the offending field with its
 // whole text selected and the dialog stays open. When every check passes the dialog emits
-// submitted() and stays open until the manager window, having read record(), destroys it.
+// submitted() and stays open until the manager window, having read form(), destroys it.
 // "닫기", the close box and Escape emit closeRequested() instead of closing by themselves.
 //
 // A modeless QDialog on the GUI thread; the message boxes are borrowed from the manager window.
 
 #include <QDialog>
 
-#include "hosting/protocol/ServerRecord.h"
-#include "hosting/registry/ServerForm.h"
+#include "hosting/manager/ServerForm.h"
 
 class QDateEdit;
 class QLabel;
@@ -28,18 +27,18 @@ class ServerDialog : public QDialog {
     Q_OBJECT
 
   public:
-    using Mode = ServerFormMode;
+    using Mode = FormMode;
 
-    // Filled from `record`; in info mode the password confirmation gets the password.
-    ServerDialog(Mode mode, const ServerRecord& record, ui::MessageBoxes& boxes,
+    // Filled from `form` (in info mode its confirmation holds the password).
+    ServerDialog(Mode mode, const ServerForm& form, ui::MessageBoxes& boxes,
                  QWidget* parent = nullptr);
 
     Mode mode() const { return mode_; }
-    // The fields as a record (the keys, host address and port as filled in).
-    ServerRecord record() const;
+    // The fields as they stand (the port and host address as shown).
+    ServerForm form() const;
 
     // The editor of a field (for the focus, and for tests that type into it).
-    QWidget* field(ServerField which) const;
+    QWidget* field(FormField which) const;
     QPushButton* actionButton() const { return action_; }
     QPushButton* closeButton() const { return close_; }
 
@@ -55,12 +54,12 @@ class ServerDialog : public QDialog {
 
   private:
     void build();
-    void fill(const ServerRecord& record);
+    void fill(const ServerForm& form);
     void submit();
 
     const Mode mode_;
     ui::MessageBoxes& boxes_;
-    ServerRecord keys_;  // what the fields do not show: the port, the PID
+    const ServerForm shown_;  // the first values: what the read-only fields show
     QLabel* title_ = nullptr;
     QLineEdit* serverID_ = nullptr;
     QLineEdit* serverName_ = nullptr;

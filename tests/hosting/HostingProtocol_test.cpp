@@ -115,6 +115,11 @@ TEST(ServerRecord, OffsetsDatesAndTheFiveBytePid) {
     EXPECT_EQ(r.encode().substr(203, 5), std::string(5, '\0'));
     EXPECT_EQ(dateFromWire("2026/7/09"), db::DbDate{});  // the month is two characters
     EXPECT_EQ(dateFromWire("2026-07-09"), db::DbDate::ofDay(2026, 7, 9));
+
+    // A new server's validity: one month on, December into January, no 31 February.
+    EXPECT_EQ(oneMonthLater(db::DbDate::ofDay(2026, 12, 14)), db::DbDate::ofDay(2027, 1, 14));
+    EXPECT_EQ(oneMonthLater(db::DbDate::ofDay(2027, 1, 31)), db::DbDate::ofDay(2027, 2, 28));
+    EXPECT_EQ(oneMonthLater(db::DbDate::ofDay(2028, 1, 30)), db::DbDate::ofDay(2028, 2, 29));
 }
 
 TEST(ChartRecords, PositionsAreLittleEndianAndTextsCutInWholeCharacters) {

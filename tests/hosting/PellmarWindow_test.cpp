@@ -40,7 +40,7 @@
 #include "hosting/window/NoticeInputDialog.h"
 #include "hosting/window/NoticeQueue.h"
 #include "hosting/window/ServerDialog.h"
-#include "hosting/window/ServerRowsModel.h"
+#include "hosting/window/ServerListsModel.h"
 
 using namespace orvane;
 using namespace orvane::hosting;
@@ -63,16 +63,16 @@ std::string readFile(const std::filesystem::path& path) {
     return text.str();
 }
 
-QLineEdit* edit(ServerDialog* dialog, ServerField field) {
+QLineEdit* edit(ServerDialog* dialog, FormField field) {
     return qobject_cast<QLineEdit*>(dialog->field(field));
 }
 
-void type(ServerDialog* dialog, ServerField field, const QString& text) {
+void type(ServerDialog* dialog, FormField field, const QString& text) {
     edit(dialog, field)->setText(text);
 }
 
 // The texts of column `column` of a model, top to bottom.
-QStringList column(const ServerRowsModel& model, int column) {
+QStringList column(const ServerListsModel& model, int column) {
     QStringList texts;
     for (int row = 0; row < model.rowCount(); ++row) {
         texts.append(model.text(row, column));
@@ -157,7 +157,7 @@ void PellmarWindowTest::init() {
     boxes_ = std::make_unique<ui::RecordingMessageBoxes>();
     ManagerWindow::Options options;
     options.readSites = [] { return SiteList{{"acme", "beta"}, {}}; };
-    options.minuteMs = 30;
+    options.minute = std::chrono::milliseconds(30);
     window_ = std::make_unique<ManagerWindow>(*services_, *boxes_, options);
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
@@ -182,13 +182,13 @@ void PellmarWindowTest::registerServer(const QString& serverID, const QString& n
     window_->findChild<QPushButton*>(QStringLiteral("registerButton"))->click();
     ServerDialog* dialog = window_->addDialog();
     QVERIFY(dialog != nullptr);
-    type(dialog, ServerField::ServerID, serverID);
-    type(dialog, ServerField::ServerName, name);
-    type(dialog, ServerField::AdminID, QStringLiteral("admin"));
-    type(dialog, ServerField::AdminPassword, QStringLiteral("pw12"));
-    type(dialog, ServerField::PasswordConfirm, QStringLiteral("pw12"));
-    type(dialog, ServerField::AdminName, QStringLiteral("홍길동"));
-    type(dialog, ServerField::Inumber, QStringLiteral("8001011234567"));
+    type(dialog, FormField::ServerID, serverID);
+    type(dialog, FormField::ServerName, name);
+    type(dialog, FormField::AdminID, QStringLiteral("admin"));
+    type(dialog, FormField::AdminPassword, QStringLiteral("pw12"));
+    type(dialog, FormField::PasswordConfirm, QStringLiteral("pw12"));
+    type(dialog, FormField::AdminName, QStringLiteral("홍길동"));
+    type(dialog, FormField::Inumber, QStringLiteral("8001011234567"));
     dialog->actionButton()->click();
     QVERIFY(window_->addDialog() == nullptr);
 }
@@ -213,7 +213,7 @@ void PellmarWindowTest::dialogChecksInOrder() {
     QVERIFY(dialog != nullptr);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("서버 추가"));
     QCOMPARE(dialog->actionButton()->text(), QStringLiteral("추가"));
-    QCOMPARE(edit(dialog, ServerField::ServerID)->maxLength(), 20);
+    QCOMPARE(edit(dialog, FormField::ServerID)->maxLength(), 20);
     QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("port"))->text(), QStringLiteral("9201"));
     QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("userCount"))->text(),
              QStringLiteral("50"));
@@ -222,7 +222,7 @@ void PellmarWindowTest::dialogChecksInOrder() {
     QCOMPARE(window_->findChildren<ServerDialog*>().size(), 1);
 
     const QDate today = QDate::currentDate();
-    auto* endDate = qobject_cast<QDateEdit*>(dialog->field(ServerField::EndDate));
+    auto* endDate = qobject_cast<QDateEdit*>(dialog->field(FormField::EndDate));
     QCOMPARE(endDate->date(), today.addMonths(1));
 
     const QString msg1 = QStringLiteral(
@@ -240,50 +240,50 @@ void PellmarWindowTest::dialogChecksInOrder() {
     struct Step {
         std::function<void()> change;
         QString message;
-        ServerField focus;
+        FormField focus;
     };
     const QString twentyKorean(20, QChar(0xAC00));  // 가 x 20: 40 bytes
     const std::vector<Step> steps = {
-        {[] {}, msg1, ServerField::ServerName},
-        {[&] { type(dialog, ServerField::ServerName, twentyKorean + QChar(0xAC00)); }, msg1,
-         ServerField::ServerName},
+        {[] {}, msg1, FormField::ServerName},
+        {[&] { type(dialog, FormField::ServerName, twentyKorean + QChar(0xAC00)); }, msg1,
+         FormField::ServerName},
         {[&] {
-             type(dialog, ServerField::ServerName, twentyKorean);
+             type(dialog, FormField::ServerName, twentyKorean);
              endDate->setDate(today.addDays(-1));
          },
-         QStringLiteral("날짜를 잘못입력하셨습니다."), ServerField::EndDate},
-        {[&] { endDate->setDate(today); }, msg3, ServerField::AdminID},
-        {[&] { type(dialog, ServerField::AdminID, QStringLiteral("administrat")); }, msg3,
-         ServerField::AdminID},
-        {[&] { type(dialog, ServerField::AdminID, QStringLiteral("관리자")); }, msg4,
-         ServerField::AdminPassword},
-        {[&] { type(dialog, ServerField::AdminPassword, QStringLiteral("123456789")); }, msg4,
-         ServerField::AdminPassword},
+         QStringLiteral("날짜를 잘못입력하셨습니다."), FormField::EndDate},
+        {[&] { endDate->setDate(today); }, msg3, FormField::AdminID},
+        {[&] { type(dialog, FormField::AdminID, QStringLiteral("administrat")); }, msg3,
+         FormField::AdminID},
+        {[&] { type(dialog, FormField::AdminID, QStringLiteral("관리자")); }, msg4,
+         FormField::AdminPassword},
+        {[&] { type(dialog, FormField::AdminPassword, QStringLiteral("123456789")); }, msg4,
+         FormField::AdminPassword},
         {[&] {
-             type(dialog, ServerField::AdminPassword, QStringLiteral("12345678"));
-             type(dialog, ServerField::PasswordConfirm, QStringLiteral("12345679"));
+             type(dialog, FormField::AdminPassword, QStringLiteral("12345678"));
+             type(dialog, FormField::PasswordConfirm, QStringLiteral("12345679"));
          },
-         QStringLiteral("비밀번호가 일치하지 않습니다."), ServerField::AdminPassword},
-        {[&] { type(dialog, ServerField::PasswordConfirm, QStringLiteral("12345678")); }, msg6,
-         ServerField::AdminName},
-        {[&] { type(dialog, ServerField::AdminName, QString(11, QChar(0xD64D))); }, msg6,
-         ServerField::AdminName},
-        {[&] { type(dialog, ServerField::AdminName, QStringLiteral("홍길동")); },
-         QStringLiteral("주민등록번호가 올바르지 않습니다."), ServerField::Inumber},
-        {[&] { type(dialog, ServerField::Inumber, QStringLiteral("80010112345678")); },
-         QStringLiteral("주민등록번호가 올바르지 않습니다."), ServerField::Inumber},
+         QStringLiteral("비밀번호가 일치하지 않습니다."), FormField::AdminPassword},
+        {[&] { type(dialog, FormField::PasswordConfirm, QStringLiteral("12345678")); }, msg6,
+         FormField::AdminName},
+        {[&] { type(dialog, FormField::AdminName, QString(11, QChar(0xD64D))); }, msg6,
+         FormField::AdminName},
+        {[&] { type(dialog, FormField::AdminName, QStringLiteral("홍길동")); },
+         QStringLiteral("주민등록번호가 올바르지 않습니다."), FormField::Inumber},
+        {[&] { type(dialog, FormField::Inumber, QStringLiteral("80010112345678")); },
+         QStringLiteral("주민등록번호가 올바르지 않습니다."), FormField::Inumber},
         {[&] {
-             type(dialog, ServerField::Inumber, QStringLiteral("8001011234567"));
-             type(dialog, ServerField::Email, QStringLiteral("kim.example.com"));
+             type(dialog, FormField::Inumber, QStringLiteral("8001011234567"));
+             type(dialog, FormField::Email, QStringLiteral("kim.example.com"));
          },
-         QStringLiteral("이메일 주소가 올바르지 않습니다."), ServerField::Email},
-        {[&] { type(dialog, ServerField::Email, QStringLiteral("kim@") + QString(37, 'e')); },
-         QStringLiteral("이메일 주소가 올바르지 않습니다."), ServerField::Email},
+         QStringLiteral("이메일 주소가 올바르지 않습니다."), FormField::Email},
+        {[&] { type(dialog, FormField::Email, QStringLiteral("kim@") + QString(37, 'e')); },
+         QStringLiteral("이메일 주소가 올바르지 않습니다."), FormField::Email},
         {[&] {
-             type(dialog, ServerField::Email, QStringLiteral("kim@example.com"));
-             type(dialog, ServerField::Telephone, QString(21, '1'));
+             type(dialog, FormField::Email, QStringLiteral("kim@example.com"));
+             type(dialog, FormField::Telephone, QString(21, '1'));
          },
-         QStringLiteral("전화번호가 올바르지 않습니다."), ServerField::Telephone},
+         QStringLiteral("전화번호가 올바르지 않습니다."), FormField::Telephone},
     };
     QStringList expected;
     for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -300,13 +300,13 @@ void PellmarWindowTest::dialogChecksInOrder() {
     }
 
     // A complete resident number moves the focus on to the telephone.
-    edit(dialog, ServerField::Inumber)->clear();
-    edit(dialog, ServerField::Inumber)->setFocus();
-    QTest::keyClicks(edit(dialog, ServerField::Inumber), QStringLiteral("8001011234567"));
-    QCOMPARE(dialog->focusWidget(), dialog->field(ServerField::Telephone));
+    edit(dialog, FormField::Inumber)->clear();
+    edit(dialog, FormField::Inumber)->setFocus();
+    QTest::keyClicks(edit(dialog, FormField::Inumber), QStringLiteral("8001011234567"));
+    QCOMPARE(dialog->focusWidget(), dialog->field(FormField::Telephone));
 
-    type(dialog, ServerField::Telephone, QStringLiteral("02-123-4567"));
-    type(dialog, ServerField::ServerID, QStringLiteral("s1"));
+    type(dialog, FormField::Telephone, QStringLiteral("02-123-4567"));
+    type(dialog, FormField::ServerID, QStringLiteral("s1"));
     dialog->adjustSize();
     QVERIFY(dialog->grab().save(screenshot(QStringLiteral("pellmar-add-dialog.png"))));
     dialog->actionButton()->click();
@@ -320,8 +320,8 @@ void PellmarWindowTest::listsAfterAddModifyDeleteAndSort() {
     registerServer(QStringLiteral("s1"), QStringLiteral("나 서버"));
     registerServer(QStringLiteral("s2"), QStringLiteral("가 서버"));
     registerServer(QStringLiteral("s3"), QStringLiteral("Alpha"));
-    ServerRowsModel& servers = window_->serverRows();
-    ServerRowsModel& status = window_->statusRows();
+    const ServerListsModel& servers = window_->serverRows();
+    const ServerListsModel& status = window_->statusRows();
     QCOMPARE(column(servers, 1), (QStringList{"s1", "s2", "s3"}));
     QCOMPARE(column(servers, 0), (QStringList{"ambrel", "ambrel", "ambrel"}));
     QCOMPARE(column(servers, 4), (QStringList{"9201", "9202", "9203"}));
@@ -361,14 +361,14 @@ void PellmarWindowTest::listsAfterAddModifyDeleteAndSort() {
     QVERIFY(info != nullptr);
     QCOMPARE(info->windowTitle(), QStringLiteral("정보보기 / 수정"));
     QCOMPARE(info->actionButton()->text(), QStringLiteral("수정"));
-    QVERIFY(!info->field(ServerField::ServerID)->isEnabled());
-    QVERIFY(!info->field(ServerField::AdminID)->isEnabled());
-    QCOMPARE(edit(info, ServerField::ServerName)->text(), QStringLiteral("가 서버"));
-    QCOMPARE(edit(info, ServerField::Inumber)->text(), QStringLiteral("8001011234567"));
+    QVERIFY(!info->field(FormField::ServerID)->isEnabled());
+    QVERIFY(!info->field(FormField::AdminID)->isEnabled());
+    QCOMPARE(edit(info, FormField::ServerName)->text(), QStringLiteral("가 서버"));
+    QCOMPARE(edit(info, FormField::Inumber)->text(), QStringLiteral("8001011234567"));
     info->adjustSize();
     QVERIFY(info->grab().save(screenshot(QStringLiteral("pellmar-info-dialog.png"))));
-    type(info, ServerField::ServerName, QStringLiteral("다 서버"));
-    type(info, ServerField::UserCount, QStringLiteral("120"));
+    type(info, FormField::ServerName, QStringLiteral("다 서버"));
+    type(info, FormField::UserCount, QStringLiteral("120"));
     info->actionButton()->click();
     QVERIFY(window_->infoDialog() == nullptr);
     QCOMPARE(boxes_->texts(), QStringList());
@@ -391,7 +391,7 @@ void PellmarWindowTest::listsAfterAddModifyDeleteAndSort() {
     QCOMPARE(servers.rowCount(), 3);
     boxes_->reply(Answer::Ok);
     window_->findChild<QPushButton*>(QStringLiteral("deleteButton"))->click();
-    QCOMPARE(column(servers, 1), (QStringList{"s3", "s2"}));
+    QTRY_COMPARE_WITH_TIMEOUT(column(servers, 1), (QStringList{"s3", "s2"}), kBoundMs);
     QCOMPARE(column(status, 1), (QStringList{"s3", "s2"}));
     QCOMPARE(posted.size(), 1);
     QCOMPARE(posted.at(0).at(0).toString(), QStringLiteral("s1 서버를 삭제했습니다."));
@@ -434,7 +434,7 @@ void PellmarWindowTest::startAndStopTheRealServer() {
     home_->seedServer(site, test::Organisation::standard(), test::freeLoopbackPort());
     window_->refresh();
     window_->tabs()->setCurrentIndex(1);
-    ServerRowsModel& status = window_->statusRows();
+    const ServerListsModel& status = window_->statusRows();
     QCOMPARE(status.rowCount(), 1);
     QSignalSpy posted(&window_->notices(), &NoticeQueue::posted);
     const std::string title = serverWindowTitle(site.siteID, site.serverID);
@@ -479,12 +479,20 @@ void PellmarWindowTest::startAndStopTheRealServer() {
     QCOMPARE(boxes_->texts().last(), QStringLiteral("모든 서버를 바로 종료하시겠습니까?"));
     QCOMPARE(status.text(0, 4), QStringLiteral("RUN"));
     window_->stopNow();
-    QCOMPARE(status.text(0, 4), QStringLiteral("STOP"));
+    QTRY_COMPARE_WITH_TIMEOUT(status.text(0, 4), QStringLiteral("STOP"), kBoundMs);
     QTRY_VERIFY_WITH_TIMEOUT(!LocalBus::exists(title), kBoundMs);
 }
 
 void PellmarWindowTest::shutdownMenuDelaysAndCancel() {
-    registerServer(QStringLiteral("s1"), QStringLiteral("일 서버"));
+    const db::SiteKey site{"acme", "later"};
+    home_->seedServer(site, test::Organisation::standard(), test::freeLoopbackPort());
+    window_->refresh();
+    const ServerListsModel& status = window_->statusRows();
+    const std::string title = serverWindowTitle(site.siteID, site.serverID);
+    window_->startAll();
+    QCOMPARE(status.text(0, 4), QStringLiteral("RUN"));
+    QTRY_VERIFY_WITH_TIMEOUT(LocalBus::exists(title), kBoundMs);
+
     QMenu* menu = window_->shutdownMenu();
     QStringList items;
     for (QAction* action : menu->actions()) {
@@ -494,24 +502,25 @@ void PellmarWindowTest::shutdownMenuDelaysAndCancel() {
                                  "20분뒤 종료", "-", "종료  취소"}));
     QSignalSpy posted(&window_->notices(), &NoticeQueue::posted);
 
-    // Cancelled before its time: the rows stay as they are.
-    window_->statusRows().setText(0, ServerRowsModel::kStateColumn, QStringLiteral("RUN"));
-    menu->actions().at(4)->trigger();  // 20 minutes of 30 ms
+    // Cancelled before its time (5 minutes of 30 ms): the server keeps running.
+    menu->actions().at(2)->trigger();
     QVERIFY(window_->delayedStopPending());
     QCOMPARE(posted.at(0).at(0).toString(),
-             QStringLiteral("20분뒤에 모든 서버가 자동으로 종료됩니다."));
-    QCOMPARE(readFile(notices_->noticeFile()), CodePage::toWire(texts::delayedStopNotice(20)));
+             QStringLiteral("5분뒤에 모든 서버가 자동으로 종료됩니다."));
+    QCOMPARE(readFile(notices_->noticeFile()), CodePage::toWire(texts::delayedStopNotice(5)));
     menu->actions().at(6)->trigger();
     QVERIFY(!window_->delayedStopPending());
     QCOMPARE(posted.at(1).at(0).toString(), QStringLiteral("자동종료가 취소되었습니다."));
-    QTest::qWait(5 * 20 * 30);
-    QCOMPARE(window_->statusRows().text(0, 4), QStringLiteral("RUN"));
+    QTest::qWait(2 * 5 * 30);
+    QCOMPARE(status.text(0, 4), QStringLiteral("RUN"));
+    QVERIFY(LocalBus::exists(title));
 
     // Left to run: after its minute every listed server is stopped; a later cancel finds none.
     menu->actions().at(1)->trigger();
     QCOMPARE(readFile(notices_->noticeFile()), CodePage::toWire(texts::delayedStopNotice(1)));
-    QTRY_VERIFY_WITH_TIMEOUT(!window_->delayedStopPending(), kBoundMs);
-    QCOMPARE(window_->statusRows().text(0, 4), QStringLiteral("STOP"));
+    QTRY_COMPARE_WITH_TIMEOUT(status.text(0, 4), QStringLiteral("STOP"), kBoundMs);
+    QVERIFY(!window_->delayedStopPending());
+    QTRY_VERIFY_WITH_TIMEOUT(!LocalBus::exists(title), kBoundMs);
     menu->actions().at(6)->trigger();
     QCOMPARE(posted.last().at(0).toString(), QStringLiteral("자동종료는 실행되고 있지 않습니다."));
     QCOMPARE(boxes_->texts(), QStringList());

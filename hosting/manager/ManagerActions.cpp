@@ -1,0 +1,256 @@
+#include "ManagerActions.h"
+
+#include "common/db/Database.h"
+#include "common/db/DbError.h"
+#include "hosting/registry/Registry.h"
+#include "hosting/supervision/HostingTexts.h"
+#include "hosting/supervision/HostingUi.h"
+#include "hosting/supervision/NoticeBoard.h"
+#include "hosting/supervision/ServerControl.h"
+
+namespace orvane::hosting {
+
+namespace {
+
+std::string siteOf(const std::string& selectorText) {
+    return selectorText == texts::kAllSites ? std::string() : selectorText;
+}
+
+db::DbDate today() {
+    db::DbDate now = db::DbDate::now();
+    return db::DbDate::ofDay(now.year, now.month, now.day);
+}
+
+}  // namespace
+
+ManagerActions::ManagerActions(Services services, ServerLists& lists)
+    : services_(std::move(services)), lists_(lists), delayedStop_([this](const std::string&, bool) {
+          services_.onWindowThread([this] { stopAll(); });
+      }) {}
+
+template <class F>
+auto ManagerActions::withRegistry(F f) {
+    db::Database db(services_.databaseFile);
+    Registry registry(db, services_.hostAddress, services_.log);
+    return f(registry);
+}
+
+std::vector<std::string> ManagerActions::siteSelector(const SiteList& sites) const {
+    std::vector<std::string> entries{std::string(texts::kAllSites)};
+    if (!sites.ok()) {
+        services_.ui.message(sites.error);
+        return entries;
+    }
+    entries.insert(entries.end(), sites.siteIDs.begin(), sites.siteIDs.end());
+    return entries;
+}
+
+bool ManagerActions::refresh(const std::string& selectorText) {
+    return withRegistry([&](Registry& r) {
+        auto rows = r.listServers(siteOf(selectorText));
+        if (!rows) {
+            services_.ui.message(r.lastError());
+            return false;
+        }
+        std::vector<bool> running;
+        for (const ServerRecord& row : *rows) {
+            running.push_back(services_.control.isServerRunning(row.siteID, row.serverID));
+        }
+        lists_.fill(*rows, running, db::DbDate::now());
+        return true;
+    });
+}
+
+std::optional<ServerForm> ManagerActions::prepareAdd() {
+    std::optional<int> port = withRegistry([](Registry& r) { return r.nextPort(); });
+    if (!port || services_.hostAddress.empty()) {
+        return std::nullopt;
+    }
+    ServerForm f;
+    f.port = *port;
+    f.ipAddr = services_.hostAddress;
+    f.startDate = today();
+    f.endDate = oneMonthLater(f.startDate);
+    return f;
+}
+
+bool ManagerActions::add(const ServerForm& form, const std::string& selectorText) {
+    std::string site = siteOf(selectorText);
+    ServerRecord record = form.toRecord(site.empty() ? std::string(texts::kDefaultSite) : site);
+    return withRegistry([&](Registry& r) {
+        std::optional<int> port = r.nextPort();  // the port the dialog showed may be taken
+        if (!port) {
+            return false;
+        }
+        record.port = *port;
+        record.ipAddr = r.hostAddress();
+        if (!r.addServer(record) ||
+            !r.addRootGroup(record.siteID, record.serverID, record.serverName)) {
+            return false;
+        }
+        lists_.append(record, false, db::DbDate::now());
+        return true;
+    });
+}
+
+std::optional<ServerForm> ManagerActions::prepareInfo(const Key& server) {
+    std::optional<ServerRecord> r =
+        withRegistry([&](Registry& reg) { return reg.readServer(server.first, server.second); });
+    if (!r) {
+        return std::nullopt;
+    }
+    return ServerForm::fromRecord(*r);
+}
+
+bool ManagerActions::modify(const ServerForm& form, const std::string& siteID) {
+    ServerRecord record = form.toRecord(siteID);
+    return withRegistry([&](Registry& r) {
+        if (!r.modifyServer(record) ||
+            !r.renameRootGroup(record.siteID, record.serverID, record.serverName)) {
+            return false;
+        }
+        lists_.rewrite(record, db::DbDate::now());
+        return true;
+    });
+}
+
+void ManagerActions::remove(const Key& server) {
+    if (server.first.empty() || server.second.empty()) {
+        return;
+    }
+    services_.ui.confirm(texts::askDelete(server.second), [this, server](bool yes) {
+        if (!yes) {
+            return;
+        }
+        services_.onWindowThread([this, server] {
+            bool deleted = withRegistry([&](Registry& r) {
+                return services_.control.deleteServer(r, server.first, server.second);
+            });
+            if (deleted) {
+                lists_.remove(server.first, server.second);
+                services_.ui.notify(texts::deleted(server.second));
+            }
+        });
+    });
+}
+
+std::string ManagerActions::label(const Key& server) const {
+    for (const StatusListRow& row : lists_.status()) {
+        if (row.columns[0] == server.first && row.columns[1] == server.second) {
+            return texts::serverLabel(row.columns[1], row.columns[2]);
+        }
+    }
+    return texts::serverLabel(server.second, "");
+}
+
+void ManagerActions::start(const Key& server, bool boxOnFailure) {
+    ServerControl::Started s = services_.control.startServer(server.first, server.second);
+    if (s.status < 0) {
+        std::string text = texts::startFailed(label(server));
+        boxOnFailure ? services_.ui.message(text) : services_.ui.notify(text);
+    } else if (s.status == 0) {
+        services_.ui.notify(texts::alreadyRunning(label(server)));
+    } else {
+        lists_.setRunning(server.first, server.second, true, s.pid);
+    }
+}
+
+void ManagerActions::startSelected(const std::vector<Key>& servers) {
+    for (const Key& k : servers) {
+        start(k, false);
+    }
+}
+
+void ManagerActions::startAll() {
+    std::vector<Key> all;
+    for (const StatusListRow& row : lists_.status()) {
+        all.emplace_back(row.columns[0], row.columns[1]);
+    }
+    for (const Key& k : all) {
+        start(k, true);
+    }
+}
+
+void ManagerActions::stopSelected(const std::vector<Key>& servers) {
+    withRegistry([&](Registry& r) {
+        for (const Key& k : servers) {
+            int result = services_.control.stopServer(r, k.first, k.second);
+            if (result < 0) {
+                services_.ui.notify(texts::stopFailed(label(k)));
+                continue;
+            }
+            services_.ui.notify(result > 0 ? texts::stopped(label(k))
+                                           : texts::alreadyStopped(label(k)));
+            lists_.setRunning(k.first, k.second, false, 0);
+        }
+        return true;
+    });
+}
+
+void ManagerActions::stopAll() {
+    std::vector<Key> all;
+    for (const StatusListRow& row : lists_.status()) {
+        all.emplace_back(row.columns[0], row.columns[1]);
+    }
+    bool failed = withRegistry([&](Registry& r) {
+        bool any = false;
+        for (const Key& k : all) {
+            if (services_.control.stopServer(r, k.first, k.second) < 0) {
+                any = true;
+            } else {
+                lists_.setRunning(k.first, k.second, false, 0);
+            }
+        }
+        return any;
+    });
+    if (failed) {
+        services_.ui.message(texts::kStopAllFailed);
+    }
+}
+
+void ManagerActions::shutdown(int minutes) {
+    if (minutes == 0) {
+        services_.ui.confirm(texts::kAskStopNow, [this](bool yes) {
+            if (yes) {
+                services_.onWindowThread([this] { stopAll(); });
+            }
+        });
+        return;
+    }
+    if (minutes != 1 && minutes != 5 && minutes != 10 && minutes != 20) {
+        minutes = 5;
+    }
+    if (!services_.notices.writeNoticeFile(texts::delayedStopNotice(minutes))) {
+        services_.ui.message(texts::kNoticeFileFailed);
+    }
+    services_.ui.notify(texts::delayedStopPopup(minutes));
+    delayedStop_.schedule({}, minutes * minute_, true);
+    services_.notices.postNotice();
+}
+
+void ManagerActions::cancelShutdown() {
+    services_.ui.notify(delayedStop_.cancel() ? texts::kDelayedStopCancelled
+                                              : texts::kNoDelayedStop);
+}
+
+void ManagerActions::noticeToAll(const std::string& text) {
+    if (!services_.notices.writeNoticeFile(text)) {
+        services_.ui.message(texts::kNoticeFileFailed);
+        return;
+    }
+    services_.notices.postNotice();
+}
+
+void ManagerActions::noticeToSelected(const std::string& text, const std::vector<Key>& servers) {
+    if (!services_.notices.writeNoticeFile(text)) {
+        services_.ui.message(texts::kNoticeFileFailed);
+    }
+    for (const Key& k : servers) {
+        std::string title = serverWindowTitle(k.first, k.second);
+        if (services_.control.isServerRunning(k.first, k.second)) {
+            services_.notices.postNotice(title);
+        }
+    }
+}
+
+}  // namespace orvane::hosting

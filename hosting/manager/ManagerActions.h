@@ -1,0 +1,99 @@
+#pragma once
+// What the buttons and menus of the manager window do, without widgets: refresh, register,
+// show and modify, delete, start and stop (selected, all), the shutdown menu with its delays
+// and cancel, and notices to all or to the selected servers. Results land in the ServerLists
+// the window shows, popups and questions go through HostingUi.
+//
+// Belongs to the window's thread: every call comes from there, and the manager window's own
+// delayed stop hands its stop back to that thread through `onWindowThread` (the window posts
+// it to its event loop). Each call opens a database connection of its own for its length.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "hosting/manager/ServerForm.h"
+#include "hosting/manager/ServerLists.h"
+#include "hosting/registry/SiteDirectory.h"
+#include "hosting/supervision/DelayedStop.h"
+
+namespace orvane::hosting {
+
+class HostingUi;
+class NoticeBoard;
+class Registry;
+class ServerControl;
+
+class ManagerActions {
+  public:
+    using Key = std::pair<std::string, std::string>;  // SiteID, ServerID
+    struct Services {
+        ServerControl& control;
+        NoticeBoard& notices;
+        HostingUi& ui;
+        std::function<void(std::string_view)> log;
+        std::string hostAddress;
+        std::filesystem::path databaseFile;
+        // Runs a task on the window's thread (queued; the window's event loop runs it).
+        std::function<void(std::function<void()>)> onWindowThread;
+    };
+
+    ManagerActions(Services services, ServerLists& lists);
+    ManagerActions(const ManagerActions&) = delete;
+    ManagerActions& operator=(const ManagerActions&) = delete;
+
+    // The site selector: "전체보기", then the sites of the list (only it when the read failed,
+    // whose text then goes to a message box).
+    std::vector<std::string> siteSelector(const SiteList& sites) const;
+
+    // Fills the lists with the servers of the selector's choice; false (lists left as they
+    // were, the error in a message box) on a database error.
+    bool refresh(const std::string& selectorText);
+
+    // The add dialog's first values: 50 users, the next port, the host address, today, one
+    // month later. Nothing when no port or host address is known.
+    std::optional<ServerForm> prepareAdd();
+    // The dialog's fields are valid: registers the server under the selected site ("ambrel"
+    // for "전체보기") on a fresh next port, with its root group, and lists it.
+    bool add(const ServerForm& form, const std::string& selectorText);
+    // The info dialog's first values for a listed server.
+    std::optional<ServerForm> prepareInfo(const Key& server);
+    bool modify(const ServerForm& form, const std::string& siteID);
+    // Asks, then stops the server, deletes its rows and unlists it.
+    void remove(const Key& server);
+
+    void startSelected(const std::vector<Key>& servers);
+    void stopSelected(const std::vector<Key>& servers);
+    void startAll();
+    void stopAll();
+
+    // The shutdown pop-up: 0 = "바로 종료" (asks first); 1, 5, 10 or 20 minutes (any other
+    // number counts as 5); cancel.
+    void shutdown(int minutes);
+    void cancelShutdown();
+    bool shutdownPending() const { return delayedStop_.pending(); }
+    // The length of a minute of the shutdown delays (a test shortens it).
+    void setMinuteLength(std::chrono::milliseconds minute) { minute_ = minute; }
+
+    // The notice input dialog's text (at most 200 characters) to every window or to the
+    // selected servers.
+    void noticeToAll(const std::string& text);
+    void noticeToSelected(const std::string& text, const std::vector<Key>& servers);
+
+  private:
+    template <class F>
+    auto withRegistry(F f);
+    std::string label(const Key& server) const;
+    void start(const Key& server, bool boxOnFailure);
+
+    Services services_;
+    ServerLists& lists_;
+    std::chrono::milliseconds minute_{std::chrono::minutes(1)};
+    DelayedStop delayedStop_;
+};
+
+}  // namespace orvane::hosting
