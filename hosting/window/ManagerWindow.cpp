@@ -297,6 +297,9 @@ QString ManagerWindow::statusText(int part) const {
 
 void ManagerWindow::refresh() {
     actions_.refresh(sites_->currentText().toStdString());
+    // Fresh rows come in the table's order, sorted by no column.
+    serverList_->header()->setSortIndicatorShown(false);
+    statusList_->header()->setSortIndicatorShown(false);
     syncLists();
 }
 

@@ -450,6 +450,7 @@ void PellmarWindowTest::startAndStopTheRealServer() {
     QCOMPARE(window_->statusText(1), QStringLiteral("실행 서버 : 1"));
     QTRY_VERIFY_WITH_TIMEOUT(LocalBus::exists(title), kBoundMs);
     const QString pid = status.text(0, 3);
+    QVERIFY(window_->grab().save(screenshot(QStringLiteral("pellmar-status-running.png"))));
 
     // Started again: already running, the PID stays.
     window_->findChild<QPushButton*>(QStringLiteral("startButton"))->click();
