@@ -1,7 +1,7 @@
 #pragma once
-// The exit command (ASP_SERVER_EXIT, and later the tray menu): asks the operator, and on yes
-// closes a running organisation-chart manager and ends the server. While the question is
-// open a second request is ignored.
+// The exit command (ASP_SERVER_EXIT, and the menu item 종료 of the desktop shell): asks the
+// operator, and on yes closes a running organisation-chart manager and ends the server. While the
+// question is open a second request is ignored.
 //
 // Lives on the shell thread: request() is called there, and the operator's answer is handed
 // back there before it is acted on.

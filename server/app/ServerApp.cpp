@@ -10,6 +10,7 @@
 #include "ExitCommand.h"
 #include "FirstRun.h"
 #include "HeadlessShellUi.h"
+#include "ShellCommands.h"
 #include "ShellTexts.h"
 #include "ShellThread.h"
 #include "WindowMessages.h"
@@ -57,17 +58,14 @@ int storedPort(data::DataStore& store) {
     });
 }
 
-std::string_view listenFailureText(const std::error_code& ec) {
-    return ec == asio::error::address_in_use ? texts::kAddressInUse : texts::kSocketError;
-}
-
 }  // namespace
 
-ServerApp::ServerApp(ServerOptions options)
+ServerApp::ServerApp(ServerOptions options, const ShellFactory& makeShell)
     : options_(std::move(options)),
       log_(options_.siteId, options_.serverId),
       settings_("OrvaneServer"),
-      ui_(std::make_unique<HeadlessShellUi>(log_.log(), settings_.path())),
+      ui_(makeShell ? makeShell(log_.log(), settings_.path())
+                    : std::make_unique<HeadlessShellUi>(log_.log(), settings_.path())),
       manager_(*ui_) {}
 
 ServerApp::~ServerApp() {
@@ -157,12 +155,11 @@ std::optional<int> ServerApp::startServing() {
         case MessengerServer::StartResult::NoWorkThreads:
             return fail(texts::kServerInitFailed);
         case MessengerServer::StartResult::ListenFailed:
-            return fail(listenFailureText(server_->listenError()));
+            return fail(texts::listenFailureText(server_->listenError()));
         case MessengerServer::StartResult::Started:
             break;
     }
-    ui_->notify(config.serverName + "서버가 포트 " + std::to_string(server_->port()) +
-                "번으로 대기합니다.");
+    ui_->notify(texts::listeningText(config.serverName, server_->port()));
     chart_.SetVersion(info.GroupVersion);
     if (!store_->LoadChart(chart_, config.serverName)) {
         return fail(options_.siteId + "_" + options_.serverId + " Server의 조직도 로딩실패");
@@ -180,6 +177,9 @@ std::optional<int> ServerApp::openWindow() {
         return fail("The window " + options_.windowTitle() + " cannot be opened in " +
                     runtimeFolder().string());
     }
+    commands_ = std::make_shared<ShellCommands>(ShellCommands::Parts{
+        *server_, *store_, *serverInfo_, adminMail_, manager_, *shell_, *exit_, *ui_});
+    ui_->serving(commands_);
     // The manager looks for the server's window, so it is shown only once the window is open.
     FirstRun::run(adminMail_, *ui_, manager_);
     return std::nullopt;
@@ -195,7 +195,11 @@ int ServerApp::fail(std::string_view text) {
 
 void ServerApp::shutDown() {
     // The window closes first, so no message starts work while the rest goes; then the shell
-    // thread, whose jobs use the engine; then the engine, whose handlers use the store.
+    // thread, whose jobs use the engine; then the engine, whose handlers use the store. The
+    // shell's commands go before all of them.
+    if (commands_) {
+        commands_->detach();
+    }
     window_.reset();
     if (shell_) {
         shell_->stop();

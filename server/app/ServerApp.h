@@ -11,8 +11,11 @@
 // Threads while serving: the engine's I/O, work and send threads; the store thread (every
 // database operation); the log's flusher; the local-bus thread, which hands each window message
 // to the shell thread, where it is handled. The shell's user-facing side (ShellUi) never blocks
-// any of them.
+// any of them. Headless, "the main thread" is the process's main thread; on the desktop it is a
+// thread of its own beside the GUI thread (server/desktop).
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,16 +47,26 @@ class ShellUi;
 class WindowMessages;
 struct HandlerServices;
 
+class ShellCommands;
+
 class ServerApp {
   public:
-    explicit ServerApp(ServerOptions options);
+    // Makes the shell the operator sees, given the log and the settings file; the default is
+    // the headless shell.
+    using ShellFactory = std::function<std::unique_ptr<ShellUi>(
+        DailyLog& log, const std::filesystem::path& settingsFile)>;
+
+    explicit ServerApp(ServerOptions options, const ShellFactory& makeShell = {});
     ~ServerApp();
     ServerApp(const ServerApp&) = delete;
     ServerApp& operator=(const ServerApp&) = delete;
 
-    // Runs the program on the calling (main) thread; the process exit code. Construct the app
-    // before starting any other thread.
+    // Runs the program on the calling thread; the process exit code. Construct the app on the
+    // process's main thread before starting any other thread.
     int run();
+    // Asks run() to end with this exit code, as the exit command does once confirmed; from any
+    // thread (a desktop shell whose event loop ends first).
+    void requestStop(int exitCode) { stop_.request(exitCode); }
 
   private:
     // Each phase returns the exit code when the program ends there.
@@ -82,6 +95,7 @@ class ServerApp {
     std::unique_ptr<ChartActions> chartActions_;
     std::unique_ptr<ShellThread> shell_;
     std::unique_ptr<ExitCommand> exit_;
+    std::shared_ptr<ShellCommands> commands_;
     std::unique_ptr<WindowMessages> window_;
 };
 

@@ -2,7 +2,10 @@
 // The texts the shell shows the operator (message boxes, confirmations, notices), exactly as
 // the suite's other programs and its administrators know them.
 
+#include <asio/error.hpp>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 namespace orvane::server::texts {
 
@@ -26,5 +29,19 @@ inline constexpr std::string_view kExitQuestion = "Quill Messenger 서버 프로
 inline constexpr std::string_view kNoticeCaption = "알림";
 inline constexpr std::string_view kComponentError = "에러가 발생했습니다!";
 inline constexpr std::string_view kMissing = "없음";
+inline constexpr std::string_view kToolTip = "퀼메신저 오르반 서버";
+inline constexpr std::string_view kAboutItem = "OrvaneServer 2.0 정보(&A)...";
+inline constexpr std::string_view kAboutCaption = "OrvaneServer 정보";
+inline constexpr std::string_view kAboutText = "퀼메신저 오르반 서버\nOrvaneServer 버전 2.0";
+
+// The listener's message box when it cannot listen (the engine's errors are Asio's).
+inline std::string_view listenFailureText(const std::error_code& ec) {
+    return ec == asio::error::address_in_use ? kAddressInUse : kSocketError;
+}
+
+// The notice once the listener is open: "%1서버가 포트 %2번으로 대기합니다."
+inline std::string listeningText(const std::string& serverName, unsigned port) {
+    return serverName + "서버가 포트 " + std::to_string(port) + "번으로 대기합니다.";
+}
 
 }  // namespace orvane::server::texts

@@ -9,9 +9,12 @@
 // Implementations are safe to call from any thread.
 
 #include <functional>
+#include <memory>
 #include <string_view>
 
 namespace orvane::server {
+
+class ShellCommands;
 
 class ShellUi {
   public:
@@ -31,6 +34,10 @@ class ShellUi {
     // The administrator mail account has never been saved: let the operator set it.
     // `firstSaved` is called when it has been saved for the first time (bFirst is then 1).
     virtual void askAdminMailAccount(std::function<void()> firstSaved) = 0;
+
+    // The server serves: a shell with a menu offers the operator these commands from now on.
+    // Called once, before the first-run step.
+    virtual void serving(std::shared_ptr<ShellCommands> commands) { (void)commands; }
 };
 
 }  // namespace orvane::server

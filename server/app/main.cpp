@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "common/ui/UiMode.h"
 #include "server/app/ServerApp.h"
+#include "server/desktop/DesktopServer.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -13,5 +15,8 @@ int main(int argc, char** argv) {
         std::cerr << "OrvaneServer: " << error << "\n";
         return 2;
     }
-    return orvane::server::ServerApp(*options).run();
+    if (options->headless || orvane::ui::chooseUiMode(argc, argv) == orvane::ui::UiMode::Headless) {
+        return orvane::server::ServerApp(*options).run();
+    }
+    return orvane::server::desktop::DesktopServer::run(*options, argc, argv);
 }

@@ -77,6 +77,12 @@ TEST_F(PellmarCtl, ServerVerbsAndAChartLoadFromAFile) {
             return probe.connect("127.0.0.1", port, std::chrono::milliseconds(500));
         },
         std::chrono::seconds(30)));
+    // The server opens its window after its listener.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return std::filesystem::exists(home_.home() / "run" / (site + "_OrvaneServer(s1)"));
+        },
+        std::chrono::seconds(30)));
     ProgramResult again = ctl({"start", site, "s1"});
     expectCode(again, 1);
     EXPECT_NE(again.output.find("the server runs already"), std::string::npos);

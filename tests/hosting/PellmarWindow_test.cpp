@@ -137,6 +137,12 @@ class PellmarWindowTest : public QObject {
 
 void PellmarWindowTest::initTestCase() {
     ui::Decoration::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    // The servers this window starts inherit the environment: without a display they run
+    // headless, as on a hosting machine, and end on the exit message without asking anyone.
+    // This process has its platform already.
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        qunsetenv(name);
+    }
     QVERIFY2(!test::PellmarHome::hostAddress().empty(), "this machine has no host address");
 }
 

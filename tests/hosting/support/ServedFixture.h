@@ -35,6 +35,15 @@ class ServedFixture : public ::testing::Test {
             },
             std::chrono::seconds(30)))
             << home_.stdoutText();
+        // The server opens its window after its listener: wait for both.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return std::filesystem::exists(
+                    home_.home() / "run" /
+                    (site_.siteID + "_OrvaneServer(" + site_.serverID + ")"));
+            },
+            std::chrono::seconds(30)))
+            << home_.stdoutText();
     }
 
     bool serverGone() const { return serverPid_ > 0 && ::kill(serverPid_, 0) != 0; }
