@@ -14,6 +14,8 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
