@@ -94,26 +94,6 @@ bool offersStartTls(std::string_view reply) {
     return false;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
-// The decoded AUTH challenge of a "334 <base64>" reply; empty when it is not Base64.
-std::string challengeOf(const std::string& reply) {
-    if (reply.size() <= 4) {
-        return {};
-    }
-    std::string_view text = std::string_view(reply).substr(4);
-    text = text.substr(0, text.find_first_of("\r\n"));
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return Base64::decode(text).value_or(std::string());
-}
-
 }  // namespace
 
 std::uint16_t SmtpSettings::servicePort() {
@@ -241,23 +221,20 @@ int SmtpSession::authLogin() {
             hooks_.refusal(code, lastReply_);
             return code;
         }
-        while (code == 334) {
-            std::string challenge = challengeOf(lastReply_);
-            std::string answer;
-            if (equalsIgnoringCase(challenge, "Username:")) {
-                answer = Base64::encode(user_);
-            } else if (equalsIgnoringCase(challenge, "Password:")) {
-                answer = Base64::encode(password_);
-            } else {
-                // Leaving the server waiting for an answer would make it read the next
-                // command as one; "*" cancels the exchange.
+        // Relays word their challenges differently ("Username:", "User Name\0", "Username"),
+        // so the answers go by position: the first challenge gets the user name, the second
+        // the password. Leaving a third unanswered would make the server read the next
+        // command as an answer; "*" cancels the exchange.
+        for (int asked = 0; code == 334; ++asked) {
+            if (asked == 2) {
                 std::string challengeReply = lastReply_;
                 Exchange("*\r\n");
                 lastReply_ = challengeReply;
                 report(334, lastReply_);
                 return 334;
             }
-            code = exchange(answer + "\r\n", true);
+            const std::string& secret = asked == 0 ? user_ : password_;
+            code = exchange(Base64::encode(secret) + "\r\n", true);
         }
         if (code == 235) {
             return 0;

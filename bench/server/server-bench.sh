@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The messenger server's benchmark: an organisation of 10,000 employees, the release
 # OrvaneServer started fresh on it for each scenario (temporary folders, stopped by pid), and
-# the four scenarios of orvane-load: login storm, memo relay, presence fan-out, memory.
+# the four scenarios of orvane-load: login storm, memo relay, presence fan-out, memory. The
+# soak scenario (2,000 users in and out, memos, states and notices for SOAK_SECONDS, the
+# server's memory once a minute) runs only when named.
 #
 #   server-bench.sh [BIN_DIR] [SCENARIO ...]     (default: the release build's bin folder,
-#                                                  all four scenarios)
-# Environment: EMPLOYEES (10000), DEPARTMENTS (50), RELAY_SECONDS (5), PRESENCE_SECONDS (5).
+#                                                  storm relay presence memory)
+# Environment: EMPLOYEES (10000), DEPARTMENTS (50), RELAY_SECONDS (5), PRESENCE_SECONDS (5),
+# SOAK_SECONDS (600), SOAK_CYCLE (30).
 set -euo pipefail
 
 BIN=${1:-@ORVANE_BIN_DIR@}
@@ -73,6 +76,7 @@ for scenario in "${SCENARIOS[@]}"; do
     case "$scenario" in
         relay) args+=(--seconds "${RELAY_SECONDS:-5}") ;;
         presence) args+=(--seconds "${PRESENCE_SECONDS:-5}") ;;
+        soak) args+=(--seconds "${SOAK_SECONDS:-600}" --cycle "${SOAK_CYCLE:-30}") ;;
     esac
     "$BIN/orvane-load" "${args[@]}" || status=1
     log_bytes=$(du -sb "$ORVANE_HOME/Log_OrvaneServer" 2>/dev/null | cut -f1)

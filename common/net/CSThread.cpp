@@ -21,16 +21,21 @@ CSThread::~CSThread() {
     }
 }
 
-void CSThread::postPackets(std::shared_ptr<Connection> connection, std::string bytes) {
-    post(Job{Job::Type::Packets, std::move(connection), std::move(bytes), {}});
+void CSThread::postPackets(std::shared_ptr<Connection> connection, std::uint64_t generation,
+                           std::string bytes) {
+    post(Job{Job::Type::Packets, std::move(connection), generation, std::move(bytes), {}});
 }
 
-void CSThread::postClose(std::shared_ptr<Connection> connection) {
-    post(Job{Job::Type::Close, std::move(connection), {}, {}});
+void CSThread::postClose(std::shared_ptr<Connection> connection, std::uint64_t generation) {
+    post(Job{Job::Type::Close, std::move(connection), generation, {}, {}});
 }
 
 void CSThread::postTask(std::function<void()> task) {
-    post(Job{Job::Type::Task, nullptr, {}, std::move(task)});
+    post(Job{Job::Type::Task, nullptr, 0, {}, std::move(task)});
+}
+
+bool CSThread::current(const Job& job) {
+    return job.connection->generation() == job.generation;
 }
 
 std::string CSThread::takeBuffer() {
@@ -77,8 +82,10 @@ void CSThread::run(std::stop_token stop) {
                     runPackets(job);
                     break;
                 case Job::Type::Close:
-                    current_ = job.connection;
-                    handler_.onClose(*this, job.connection);
+                    if (current(job)) {
+                        current_ = job.connection;
+                        handler_.onClose(*this, job.connection);
+                    }
                     break;
                 case Job::Type::Task:
                     current_.reset();
@@ -94,7 +101,7 @@ void CSThread::run(std::stop_token stop) {
 void CSThread::runPackets(Job& job) {
     const Framing& framing = job.connection->framing();
     std::string_view rest = job.bytes;
-    while (!rest.empty()) {
+    while (!rest.empty() && current(job)) {
         FrameCheck f = framing.check(rest, rest.size());
         if (f.status != FrameStatus::Complete || f.size == 0) {
             break;  // the I/O loop only posts whole packets; never reached

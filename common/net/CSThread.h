@@ -9,6 +9,7 @@
 // already queued.
 
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -31,9 +32,12 @@ class CSThread {
 
     int index() const { return index_; }
 
-    // bytes holds one or more whole packets of the connection, in arrival order.
-    void postPackets(std::shared_ptr<Connection> connection, std::string bytes);
-    void postClose(std::shared_ptr<Connection> connection);
+    // bytes holds one or more whole packets of the connection, in arrival order. Packets and
+    // close events carry the generation of the peer they came from; a job whose connection
+    // object serves another peer by the time it runs is dropped.
+    void postPackets(std::shared_ptr<Connection> connection, std::uint64_t generation,
+                     std::string bytes);
+    void postClose(std::shared_ptr<Connection> connection, std::uint64_t generation);
     void postTask(std::function<void()> task);
 
     // An empty buffer for postPackets, recycled from earlier batches when one is spare.
@@ -49,6 +53,7 @@ class CSThread {
     struct Job {
         enum class Type { Packets, Close, Task } type;
         std::shared_ptr<Connection> connection;
+        std::uint64_t generation = 0;
         std::string bytes;
         std::function<void()> task;
     };
@@ -56,6 +61,7 @@ class CSThread {
     void post(Job job);
     void run(std::stop_token stop);
     void runPackets(Job& job);
+    static bool current(const Job& job);
     void recycle(std::vector<Job>& done);
 
     const int index_;

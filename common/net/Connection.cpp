@@ -49,6 +49,12 @@ void Connection::OutBatch::addInline(std::string_view b) {
     bytes += b.size();
 }
 
+void Connection::OutBatch::addNote(UndeliveredPtr note) {
+    if (note) {
+        notes.emplace_back(bytes, std::move(note));
+    }
+}
+
 void Connection::OutBatch::addShared(const SharedBytes& b) {
     segments.push_back(Segment{b, 0, b->size()});
     bytes += b->size();
@@ -64,6 +70,7 @@ void Connection::OutBatch::clear(std::size_t keepCapacity) {
     if (segments.capacity() > 64) {
         std::vector<Segment>().swap(segments);
     }
+    notes.clear();
     bytes = 0;
 }
 
@@ -96,8 +103,11 @@ QueueResult Connection::enqueue(std::size_t length, Add add) {
     return QueueResult::Queued;
 }
 
-QueueResult Connection::queue(std::string_view bytes) {
-    return enqueue(bytes.size(), [bytes](OutBatch& b) { b.addInline(bytes); });
+QueueResult Connection::queue(std::string_view bytes, UndeliveredPtr ifUndelivered) {
+    return enqueue(bytes.size(), [bytes, &ifUndelivered](OutBatch& b) {
+        b.addInline(bytes);
+        b.addNote(std::move(ifUndelivered));
+    });
 }
 
 QueueResult Connection::queueShared(const SharedBytes& bytes) {
@@ -134,6 +144,7 @@ void Connection::startWrite(std::uint64_t generation) {
         gather_.emplace_back(base + s.offset, s.length);
     }
     gatherAt_ = 0;
+    writtenOfBatch_ = 0;
     writeInFlight_ = true;
     lastWriteProgress_ = std::chrono::steady_clock::now();
     writeSome();
@@ -159,6 +170,7 @@ void Connection::onWritten(std::uint64_t generation, const std::error_code& erro
         return;
     }
     lastWriteProgress_ = std::chrono::steady_clock::now();
+    writtenOfBatch_ += n;
     while (n > 0 && gatherAt_ < gather_.size()) {
         asio::const_buffer& b = gather_[gatherAt_];
         if (n >= b.size()) {
@@ -174,11 +186,28 @@ void Connection::onWritten(std::uint64_t generation, const std::error_code& erro
         return;
     }
     writeInFlight_ = false;
+    writtenOfBatch_ = 0;
     writing_.clear(kKeepArena);
     if (gather_.capacity() > 64) {
         std::vector<asio::const_buffer>().swap(gather_);
     }
     startWrite(generation_);
+}
+
+std::vector<UndeliveredPtr> Connection::takeUndelivered() {
+    std::vector<UndeliveredPtr> out;
+    for (auto& [end, note] : writing_.notes) {
+        if (end > writtenOfBatch_) {
+            out.push_back(std::move(note));
+        }
+    }
+    writing_.notes.clear();
+    std::lock_guard lock(outMutex_);
+    for (auto& [end, note] : pending_.notes) {
+        out.push_back(std::move(note));
+    }
+    pending_.notes.clear();
+    return out;
 }
 
 void Connection::resetForReuse() {
@@ -190,6 +219,7 @@ void Connection::resetForReuse() {
     writing_.clear(0);
     std::vector<asio::const_buffer>().swap(gather_);
     gatherAt_ = 0;
+    writtenOfBatch_ = 0;
     writeInFlight_ = false;
     readPaused_.store(false, std::memory_order_release);
     {

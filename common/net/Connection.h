@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "common/net/Framing.h"
+#include "common/net/Undelivered.h"
 
 namespace orvane::net {
 
@@ -62,10 +63,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // The peer's IP address as accepted.
     std::string peerAddress() const;
 
+    // Identifies the peer the object serves now: it changes every time the object is released.
+    std::uint64_t generation() const { return publicGeneration_.load(std::memory_order_acquire); }
+
     // Appends packet bytes to the write queue (copied). Dropped when the connection is free or
     // closing; Overflow (the connection is then closed) when the pending output would pass
-    // the engine's limit.
-    QueueResult queue(std::string_view bytes);
+    // the engine's limit. When the result is Queued and the connection closes before the
+    // packet's last byte went to the socket, the engine runs `ifUndelivered` once; for any other
+    // result the caller still owns what the note stands for.
+    QueueResult queue(std::string_view bytes, UndeliveredPtr ifUndelivered = {});
     // Queues a buffer shared with other connections (a broadcast packs once).
     QueueResult queueShared(const SharedBytes& bytes);
 
@@ -86,8 +92,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
         std::string arena;
         std::vector<Segment> segments;
         std::size_t bytes = 0;
+        // Notes of packets in the batch, with the batch offset where each packet ends.
+        std::vector<std::pair<std::size_t, UndeliveredPtr>> notes;
         bool empty() const { return bytes == 0; }
         void addInline(std::string_view b);
+        void addNote(UndeliveredPtr note);
         void addShared(const SharedBytes& b);
         void clear(std::size_t keepCapacity);
     };
@@ -101,6 +110,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     void onWritten(std::uint64_t generation, const std::error_code& error, std::size_t n);
     bool takePending();
     void resetForReuse();
+    // The notes of packets whose last byte never reached the socket; on a closed connection.
+    std::vector<UndeliveredPtr> takeUndelivered();
 
     NetEngine& engine_;
     const std::size_t slot_;
@@ -113,8 +124,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
     OutBatch writing_;
     std::vector<asio::const_buffer> gather_;
     std::size_t gatherAt_ = 0;
+    std::size_t writtenOfBatch_ = 0;  // bytes of writing_ handed to the socket
     bool writeInFlight_ = false;
     std::chrono::steady_clock::time_point lastWriteProgress_;
+    // Since when a connection that has not logged in counts as idle: its accept, or on a
+    // listener whose connections never log in, its last packet.
+    std::chrono::steady_clock::time_point idleSince_;
+    bool idleFromLastPacket_ = false;
 
     // Bytes read and posted to the work thread but not handled yet; reading pauses above a
     // bound so that a peer faster than its work thread is held back by TCP flow control.

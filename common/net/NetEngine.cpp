@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <future>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+
 #include "common/net/SocketErrorText.h"
 
 namespace orvane::net {
@@ -158,7 +161,7 @@ void NetEngine::bindConnection(Connection& c, asio::ip::tcp::socket socket, int 
     std::error_code ec;
     socket.set_option(asio::socket_base::send_buffer_size(options_.socketBufferBytes), ec);
     socket.set_option(asio::socket_base::receive_buffer_size(options_.socketBufferBytes), ec);
-    socket.set_option(asio::socket_base::keep_alive(true), ec);
+    setKeepAlive(socket);
     socket.set_option(asio::ip::tcp::no_delay(true), ec);
     socket.non_blocking(true, ec);
     c.socket_ = std::move(socket);
@@ -167,11 +170,25 @@ void NetEngine::bindConnection(Connection& c, asio::ip::tcp::socket socket, int 
     c.framing_.store(policy_.framing, std::memory_order_release);
     c.closing_.store(false, std::memory_order_release);
     c.superseded_.store(false, std::memory_order_release);
+    c.idleSince_ = std::chrono::steady_clock::now();
+    c.idleFromLastPacket_ = !policy_.logsIn;
     std::lock_guard lock(c.infoMutex_);
     c.authenticatedUser_.clear();
     c.userId_.clear();
     c.clientAddress_.clear();
     c.peerAddress_ = peer;
+}
+
+void NetEngine::setKeepAlive(asio::ip::tcp::socket& socket) const {
+    std::error_code ec;
+    socket.set_option(asio::socket_base::keep_alive(true), ec);
+    // The system's own defaults wait two hours before the first probe.
+    using Idle = asio::detail::socket_option::integer<IPPROTO_TCP, TCP_KEEPIDLE>;
+    using Interval = asio::detail::socket_option::integer<IPPROTO_TCP, TCP_KEEPINTVL>;
+    using Probes = asio::detail::socket_option::integer<IPPROTO_TCP, TCP_KEEPCNT>;
+    socket.set_option(Idle(static_cast<int>(options_.keepAliveIdle.count())), ec);
+    socket.set_option(Interval(static_cast<int>(options_.keepAliveInterval.count())), ec);
+    socket.set_option(Probes(options_.keepAliveProbes), ec);
 }
 
 void NetEngine::startRead(const std::shared_ptr<Connection>& c) {
@@ -249,9 +266,10 @@ void NetEngine::inputHandled(const std::shared_ptr<Connection>& c, std::size_t n
 
 bool NetEngine::consume(const std::shared_ptr<Connection>& c, std::string_view data) {
     std::string batch;
+    std::size_t oversized = 0;
     bool ok = true;
     if (c->partial_.empty()) {
-        ok = frame(c, data, batch);
+        ok = frame(c, data, batch, oversized);
         if (ok && !data.empty()) {
             c->partial_.assign(data);
             c->partialSince_ = std::chrono::steady_clock::now();
@@ -259,7 +277,7 @@ bool NetEngine::consume(const std::shared_ptr<Connection>& c, std::string_view d
     } else {
         c->partial_.append(data);
         std::string_view rest = c->partial_;
-        ok = frame(c, rest, batch);
+        ok = frame(c, rest, batch, oversized);
         if (ok) {
             std::size_t used = c->partial_.size() - rest.size();
             if (rest.empty()) {
@@ -276,13 +294,17 @@ bool NetEngine::consume(const std::shared_ptr<Connection>& c, std::string_view d
     }
     if (!batch.empty()) {
         c->queuedIn_.fetch_add(batch.size(), std::memory_order_acq_rel);
-        pool_->thread(c->workThread()).postPackets(c, std::move(batch));
+        pool_->thread(c->workThread()).postPackets(c, c->generation_, std::move(batch));
+    }
+    if (!ok) {
+        // Only now: the close event must follow the packets framed before the refused header.
+        refuseOversized(c, oversized);
     }
     return ok;
 }
 
 bool NetEngine::frame(const std::shared_ptr<Connection>& c, std::string_view& bytes,
-                      std::string& batch) {
+                      std::string& batch, std::size_t& oversized) {
     const Framing& framing = c->framing();
     while (!bytes.empty()) {
         FrameCheck f = framing.check(bytes, options_.maxBody);
@@ -290,12 +312,7 @@ bool NetEngine::frame(const std::shared_ptr<Connection>& c, std::string_view& by
             return true;
         }
         if (f.status == FrameStatus::TooLarge) {
-            char line[160];
-            std::snprintf(line, sizeof line,
-                          "Packet body of %zu bytes refused (limit %zu): connection closed", f.size,
-                          options_.maxBody);
-            log_(line);
-            closeOnLoop(c);
+            oversized = f.size;
             return false;
         }
         std::string_view packet = bytes.substr(0, f.size);
@@ -307,16 +324,33 @@ bool NetEngine::frame(const std::shared_ptr<Connection>& c, std::string_view& by
         }
         batch.append(packet);
         bytes.remove_prefix(f.size);
+        if (c->idleFromLastPacket_) {
+            c->idleSince_ = std::chrono::steady_clock::now();
+        }
     }
     return true;
+}
+
+void NetEngine::refuseOversized(const std::shared_ptr<Connection>& c, std::size_t announced) {
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "Packet body of %zu bytes refused (limit %zu): connection closed", announced,
+                  options_.maxBody);
+    log_(line);
+    closeOnLoop(c);
 }
 
 void NetEngine::close(const std::shared_ptr<Connection>& c) {
     if (onLoopThread()) {
         closeOnLoop(c);
-    } else {
-        asio::post(io_, [this, c] { closeOnLoop(c); });
+        return;
     }
+    // A request that arrives after the object went to another peer is not for that peer.
+    asio::post(io_, [this, c, generation = c->generation()] {
+        if (generation == c->generation_) {
+            closeOnLoop(c);
+        }
+    });
 }
 
 void NetEngine::closeOnLoop(const std::shared_ptr<Connection>& c) {
@@ -324,7 +358,7 @@ void NetEngine::closeOnLoop(const std::shared_ptr<Connection>& c) {
         return;
     }
     std::string().swap(c->partial_);
-    pool_->thread(c->workThread()).postClose(c);
+    pool_->thread(c->workThread()).postClose(c, c->generation_);
 }
 
 void NetEngine::closeAll() {
@@ -341,6 +375,27 @@ void NetEngine::closeAll() {
     });
 }
 
+bool NetEngine::closeAllAndWait(std::chrono::milliseconds bound) {
+    if (stopped_) {
+        return false;  // nothing would release them any more
+    }
+    closeListener();
+    closeAll();
+    auto until = std::chrono::steady_clock::now() + bound;
+    while (true) {
+        bool released = onLoop([this] {
+            return unpooled_.empty() && sockets_.countInState(ConnState::Free) == sockets_.size();
+        });
+        if (released) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
 void NetEngine::release(const std::shared_ptr<Connection>& c) {
     asio::post(io_, [this, c] { releaseOnLoop(c); });
 }
@@ -351,18 +406,30 @@ void NetEngine::releaseOnLoop(const std::shared_ptr<Connection>& c) {
     }
     int thread = c->workThread();
     c->workThread_.store(-1, std::memory_order_release);
+    std::vector<UndeliveredPtr> undelivered = c->takeUndelivered();
     if (c->slot() == Connection::kUnpooled) {
         c->resetForReuse();
         unpooled_.erase(c);
         unpooledCount_ = unpooled_.size();
-        return;
+    } else {
+        sockets_.release(c);
+        pool_->unbind(thread);
     }
-    sockets_.release(c);
-    pool_->unbind(thread);
+    if (!undelivered.empty()) {
+        pool_->thread(pool_->pick()).postTask([notes = std::move(undelivered)] {
+            for (const UndeliveredPtr& note : notes) {
+                note->run();
+            }
+        });
+    }
 }
 
 void NetEngine::armSweep() {
-    sweepTimer_.expires_after(sweepPeriod(options_.packetTimeout));
+    auto bound = options_.packetTimeout;
+    if (options_.loginTimeout.count() > 0) {
+        bound = std::min(bound, options_.loginTimeout);
+    }
+    sweepTimer_.expires_after(sweepPeriod(bound));
     sweepTimer_.async_wait([this](const std::error_code& e) {
         if (!e) {
             sweep();
@@ -376,11 +443,15 @@ void NetEngine::sweep() {
     auto bound = options_.packetTimeout;
     std::vector<std::shared_ptr<Connection>> stalledIn;
     std::vector<std::shared_ptr<Connection>> stalledOut;
+    std::vector<std::shared_ptr<Connection>> idle;
     auto check = [&](const std::shared_ptr<Connection>& c) {
         if (c->state() == ConnState::Free || c->closing()) {
             return;
         }
-        if (c->readPaused_.load(std::memory_order_acquire)) {
+        if (c->state() == ConnState::Connected && options_.loginTimeout.count() > 0 &&
+            now - c->idleSince_ > options_.loginTimeout) {
+            idle.push_back(c);
+        } else if (c->readPaused_.load(std::memory_order_acquire)) {
             c->partialSince_ = now;  // not read while its work thread catches up
         } else if (!c->partial_.empty() && now - c->partialSince_ > bound) {
             stalledIn.push_back(c);
@@ -401,6 +472,9 @@ void NetEngine::sweep() {
         log_(line);
         closeOnLoop(c);
     }
+    for (const auto& c : idle) {
+        closeIdle(c, now);
+    }
     for (const auto& c : stalledOut) {
         log_(socketErrorText(10035));
         std::snprintf(line, sizeof line,
@@ -409,6 +483,20 @@ void NetEngine::sweep() {
         log_(line);
         closeOnLoop(c);
     }
+}
+
+void NetEngine::closeIdle(const std::shared_ptr<Connection>& c,
+                          std::chrono::steady_clock::time_point now) {
+    auto idleFor = std::chrono::duration_cast<std::chrono::milliseconds>(now - c->idleSince_);
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  c->idleFromLastPacket_
+                      ? "Connection from %s idle for %lld ms (limit %lld ms): closed"
+                      : "Connection from %s not logged in after %lld ms (limit %lld ms): closed",
+                  c->peerAddress().c_str(), static_cast<long long>(idleFor.count()),
+                  static_cast<long long>(options_.loginTimeout.count()));
+    log_(line);
+    closeOnLoop(c);
 }
 
 void NetEngine::socketError(const std::shared_ptr<Connection>& c, const std::error_code& error) {

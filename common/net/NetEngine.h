@@ -14,8 +14,15 @@
 //   a body above maxBody closes the connection before anything is allocated for it; output
 //   that stalls past packetTimeout or exceeds maxPendingOutput closes the connection.
 // - Closing: the close notification fires once (any thread may ask for it); it posts the close
-//   event to the work thread after the connection's last packet. The handler releases the
-//   connection, and the I/O loop then closes the socket and frees the object for reuse.
+//   event to the work thread after the connection's last packet, every packet framed before
+//   it included. The handler releases the connection, and the I/O loop then closes the socket
+//   and frees the object for reuse. Every job and every close request carries the generation
+//   of the connection it was made for and is dropped when the object serves another peer by
+//   then. Packets queued with a note that never reached the socket have their notes run on a
+//   work thread after the release.
+// - Idle peers: a connection that has not logged in within loginTimeout (counted from its
+//   last packet on listeners whose connections never log in) is closed; TCP keep-alive with
+//   short intervals finds logged-in peers that went away.
 //
 // Public methods are safe from any thread unless they say otherwise; listen() and
 // changePort() wait for the I/O loop and must not be called on it.
@@ -48,6 +55,15 @@ struct EngineOptions {
     std::size_t maxBody = 4 * 1024 * 1024;
     std::size_t maxPendingOutput = 16 * 1024 * 1024;
     int socketBufferBytes = 40960;
+    // A connection still not logged in (ConnState::Connected) this long after its accept, or
+    // on a listener whose connections never log in after its last packet, is closed. 0 (the
+    // default): never, for protocols without a login such as the hosting channel.
+    std::chrono::milliseconds loginTimeout{0};
+    // TCP keep-alive: idle time before the first probe, time between probes, and probes
+    // without answer after which the peer counts as gone.
+    std::chrono::seconds keepAliveIdle{60};
+    std::chrono::seconds keepAliveInterval{10};
+    int keepAliveProbes = 5;
 };
 
 // How connections accepted on a listener are served.
@@ -57,6 +73,9 @@ struct ListenPolicy {
     // Pooled: taken from the socket manager and bound to the least-loaded work thread.
     // Otherwise a connection of its own on the thread chosen by pick.
     bool pooled = true;
+    // False when connections on it never log in: then the login bound counts from the last
+    // packet, so a connection is closed only when idle that long.
+    bool logsIn = true;
     std::string greeting;                       // bytes sent right after accept
     std::vector<asio::ip::address> allowPeers;  // empty: every peer
     std::string acceptedLine;                   // logged at accept when not empty
@@ -85,9 +104,14 @@ class NetEngine {
     void closeListener();
     std::uint16_t port() const;
 
-    // The close notification: fires once per connection.
+    // The close notification: fires once per connection (and only for the peer the object
+    // served when it was asked).
     void close(const std::shared_ptr<Connection>& c);
     void closeAll();
+    // Closes the listener and every connection and waits, at most `bound`, until every close
+    // event has been handled and every connection released. Not on the I/O loop or a work
+    // thread. True when all were released in time.
+    bool closeAllAndWait(std::chrono::milliseconds bound);
     // Returns a closed connection's object to the pool (socket closed, state free).
     void release(const std::shared_ptr<Connection>& c);
 
@@ -121,8 +145,15 @@ class NetEngine {
     void onReadable(const std::shared_ptr<Connection>& c, std::uint64_t generation,
                     const std::error_code& error);
     bool consume(const std::shared_ptr<Connection>& c, std::string_view data);
-    bool frame(const std::shared_ptr<Connection>& c, std::string_view& bytes, std::string& batch);
+    // Moves the complete packets at the start of `bytes` into the batch; false when a header
+    // announces a body above the limit (its size in `oversized`; the packets before it stay
+    // in the batch).
+    bool frame(const std::shared_ptr<Connection>& c, std::string_view& bytes, std::string& batch,
+               std::size_t& oversized);
+    void refuseOversized(const std::shared_ptr<Connection>& c, std::size_t announced);
+    void setKeepAlive(asio::ip::tcp::socket& socket) const;
     void closeOnLoop(const std::shared_ptr<Connection>& c);
+    void closeIdle(const std::shared_ptr<Connection>& c, std::chrono::steady_clock::time_point now);
     void releaseOnLoop(const std::shared_ptr<Connection>& c);
     void sweep();
     void armSweep();

@@ -20,6 +20,7 @@
 #include "common/db/Database.h"
 #include "common/platform/InstanceLock.h"
 #include "server/data/DataStore.h"
+#include "server/data/OnlineReset.h"
 #include "server/data/ServerInfo.h"
 #include "server/data/TextFields.h"
 #include "server/handlers/ChartActions.h"
@@ -114,6 +115,8 @@ std::optional<int> ServerApp::checkBeforeServing() {
 }
 
 std::optional<int> ServerApp::startServing() {
+    // This is the only server of the machine now (the instance lock): nobody is logged in.
+    store_->run([](const data::OperationContext& ctx) { return data::MarkAllMembersOffline(ctx); });
     data::ServerInfoValues info = serverInfo_->values();
     ServerConfig config;
     config.userCount =
@@ -195,8 +198,9 @@ int ServerApp::fail(std::string_view text) {
 
 void ServerApp::shutDown() {
     // The window closes first, so no message starts work while the rest goes; then the shell
-    // thread, whose jobs use the engine; then the engine, whose handlers use the store. The
-    // shell's commands go before all of them.
+    // thread, whose jobs use the engine; then every connection, whose disconnect logs its user
+    // out; then the engine, whose handlers use the store. The shell's commands go before all
+    // of them.
     if (commands_) {
         commands_->detach();
     }
@@ -205,6 +209,7 @@ void ServerApp::shutDown() {
         shell_->stop();
     }
     if (server_) {
+        server_->closeAllConnections();
         server_->stop();
     }
     log_.log().flush();

@@ -29,8 +29,9 @@ int DataStore::StoreLeftMemoMulti(std::string_view request) {
     return thread_.run([&](Ctx c) { return MemoOperations(c).StoreLeftMemoMulti(request); });
 }
 
-int DataStore::FetchLeftMemos(std::string_view userID, std::string& out) {
-    return thread_.run([&](Ctx c) { return MemoOperations(c).FetchLeftMemos(userID, out); });
+int DataStore::FetchLeftMemos(std::string_view userID, std::string& out, std::size_t maxWireBytes) {
+    return thread_.run(
+        [&](Ctx c) { return MemoOperations(c).FetchLeftMemos(userID, out, maxWireBytes); });
 }
 
 int DataStore::HighestMessageID(std::string_view userID) {

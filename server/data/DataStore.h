@@ -33,11 +33,13 @@ class DataStore {
     int SetWebLogin(std::string_view userID);
 
     // Left memos. StoreLeftMemo: 1 stored, 0 not. StoreLeftMemoMulti: 1 done, 0 engine error.
-    // FetchLeftMemos: 1 memos delivered (also after an engine error), 0 none.
+    // FetchLeftMemos: 1 memos delivered (also after an engine error), 0 none; it takes only as
+    // many as fit maxWireBytes (at least one), the rest stay for the next call.
     // HighestMessageID: highest MessageID, 0 none, -1 engine error.
     int StoreLeftMemo(std::string_view request);
     int StoreLeftMemoMulti(std::string_view request);
-    int FetchLeftMemos(std::string_view userID, std::string& out);
+    int FetchLeftMemos(std::string_view userID, std::string& out,
+                       std::size_t maxWireBytes = static_cast<std::size_t>(-1));
     int HighestMessageID(std::string_view userID);
 
     // Notices. ListNotices: 1, 0 engine error. AddNotice: 1 added (key set), 0 not.

@@ -3,6 +3,7 @@
 #include "RecordSetWork.h"
 #include "TextFields.h"
 #include "common/CFieldTokenizer.h"
+#include "common/CodePage.h"
 #include "common/db/CLeavedMemoMDBSet.h"
 
 namespace orvane::data {
@@ -83,10 +84,12 @@ int MemoOperations::StoreLeftMemoMulti(std::string_view request) {
     });
 }
 
-int MemoOperations::FetchLeftMemos(std::string_view userID, std::string& out) {
+int MemoOperations::FetchLeftMemos(std::string_view userID, std::string& out,
+                                   std::size_t maxWireBytes) {
     constexpr int kInterrupted = -1;
     db::CLeavedMemoMDBSet set(&ctx_.db);
     std::string list;
+    std::size_t listWireBytes = 0;
     int count = 0;
     int result = runOnRecordSet(ctx_.log, set, ErrorText::Description, kInterrupted, [&] {
         db::Filter filter = userFilter(ctx_.site, userID);
@@ -97,6 +100,13 @@ int MemoOperations::FetchLeftMemos(std::string_view userID, std::string& out) {
         for (; !set.isEOF(); set.moveNext()) {
             std::string entry = "|" + set.SendedID + "|" + set.SendedName + "|" + set.SendedDate +
                                 "|" + set.MemoC + "|" + (set.bMemo ? "1" : "0");
+            std::size_t entryWire = CodePage::wireLength(entry);
+            // "|" + count + the entries + "|"
+            std::size_t whole = 2 + std::to_string(count + 1).size() + listWireBytes + entryWire;
+            if (count > 0 && whole > maxWireBytes) {
+                break;  // the rest waits for the next text
+            }
+            listWireBytes += entryWire;
             // A memo joins the text only once its row is gone, so that an error never both
             // keeps a memo and delivers it, nor drops one undelivered.
             set.deleteRow();

@@ -2,6 +2,7 @@
 // The data operations on memos kept for absent users (LeavedMemo rows). Run on the store
 // thread only (through DataStore).
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -27,10 +28,13 @@ class MemoOperations {
 
     // Removes the user's undelivered memos and returns them in `out` as
     // "|" + count + ("|" + SendedID + "|" + SendedName + "|" + SendedDate + "|" + MemoC + "|"
-    // + bMemo) per memo + "|". 1 when memos were delivered, and after an engine error (then
-    // `out` holds exactly the memos removed before it, or stays unchanged when none was);
-    // 0 when the user has none.
-    int FetchLeftMemos(std::string_view userID, std::string& out);
+    // + bMemo) per memo + "|". Takes memos in order only while the text stays within
+    // maxWireBytes in the wire code page (always at least one); the rest stay stored for the
+    // next call. 1 when memos were delivered, and after an engine error (then `out` holds
+    // exactly the memos removed before it, or stays unchanged when none was); 0 when the user
+    // has none.
+    int FetchLeftMemos(std::string_view userID, std::string& out,
+                       std::size_t maxWireBytes = static_cast<std::size_t>(-1));
 
   private:
     const OperationContext& ctx_;

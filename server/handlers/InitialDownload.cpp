@@ -1,5 +1,7 @@
 #include "InitialDownload.h"
 
+#include <algorithm>
+
 #include "HandlerServices.h"
 #include "WireFields.h"
 #include "server/data/DataStore.h"
@@ -56,11 +58,40 @@ void InitialDownload::sendWatchLists(const std::shared_ptr<net::Connection>& con
     services_.server.SendBufferStructure(connection, protocol::SEND_ANTENNA, text);
 }
 
+std::size_t InitialDownload::leftMemoTextLimit() const {
+    // The text's length field has seven digits, a body must stay within what a receiver of
+    // ours accepts (the text's own 8-byte length field included), and a few texts must fit the
+    // connection's output bound at once.
+    constexpr std::size_t kLengthFieldMax = 9'999'999;
+    const NetSettings& net = services_.server.config().net;
+    std::size_t body = net.maxBodyBytes > 8 ? net.maxBodyBytes - 8 : 1;
+    return std::max<std::size_t>(1,
+                                 std::min({kLengthFieldMax, body, net.maxPendingOutputBytes / 4}));
+}
+
+bool InitialDownload::roomForMoreMemos(const net::Connection& connection, std::size_t limit) const {
+    // Room for this text and as much again for the rest of the download.
+    std::size_t packet = limit + protocol::kBaseSize + 8;
+    return connection.pendingOutput() + 2 * packet <=
+           services_.server.config().net.maxPendingOutputBytes;
+}
+
 void InitialDownload::sendLeftMemos(const std::shared_ptr<net::Connection>& connection,
                                     const std::string& user) {
-    std::string memos;
-    if (services_.store.FetchLeftMemos(user, memos) == 1 && !memos.empty()) {
-        services_.server.Send_JustCommandMessage(connection, protocol::START_DOWNLEAVEMEMO);
+    // A large backlog goes out in several LEAVED_MEMO packets; each removes from storage only
+    // the memos it carries. What would push the connection past its output bound, or finds it
+    // closing, stays stored for the next login.
+    const std::size_t limit = leftMemoTextLimit();
+    bool started = false;
+    while (!connection->closing() && roomForMoreMemos(*connection, limit)) {
+        std::string memos;
+        if (services_.store.FetchLeftMemos(user, memos, limit) != 1 || memos.empty()) {
+            return;
+        }
+        if (!started) {
+            services_.server.Send_JustCommandMessage(connection, protocol::START_DOWNLEAVEMEMO);
+            started = true;
+        }
         services_.server.SendBufferStructure(connection, protocol::LEAVED_MEMO, toWire(memos));
     }
 }

@@ -5,6 +5,7 @@
 //
 // Runs on the connection's work thread; borrows the services, which outlive it.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,10 @@ class InitialDownload {
     void sendWatchLists(const std::shared_ptr<net::Connection>& connection,
                         const std::string& user);
     void sendLeftMemos(const std::shared_ptr<net::Connection>& connection, const std::string& user);
+    // The longest LEAVED_MEMO text (wire bytes) the server sends.
+    std::size_t leftMemoTextLimit() const;
+    // False when one more text of that size could push the connection past its output bound.
+    bool roomForMoreMemos(const net::Connection& connection, std::size_t limit) const;
     void sendNotices(const std::shared_ptr<net::Connection>& connection);
     void announce(const std::string& user);
 

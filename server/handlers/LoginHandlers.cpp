@@ -110,6 +110,7 @@ void LoginHandlers::markOnline(const std::shared_ptr<net::Connection>& connectio
     if (older && older != connection) {
         older->setSuperseded(true);  // its close must not take the user offline
     }
+    holders_.hold(request.user, *connection);
     services_.store.WriteMemberInfo(member, {});
     auto chart = services_.chart.lock();
     if (data::CEmployee* e = chart.FindEmployeeInGroup(member.UserID, member.GroupID)) {
@@ -160,9 +161,10 @@ void LoginHandlers::webLogin(HandlerContext& context) {
 }
 
 void LoginHandlers::disconnect(const std::shared_ptr<net::Connection>& connection) {
-    std::string user = connection->userId();
+    // Whatever step the login reached (chart pending, no address given, refused for want of a
+    // chart), the user it authenticated goes offline, unless a newer login took it over.
     std::lock_guard lock(services_.onlineUsers);
-    if (!user.empty() && !connection->superseded()) {
+    for (const std::string& user : holders_.release(*connection)) {
         takeOffline(user);
     }
 }

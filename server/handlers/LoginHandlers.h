@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "InitialDownload.h"
+#include "LoginHolders.h"
 
 namespace orvane::data {
 struct MEMBER_INFO;
@@ -67,6 +68,7 @@ class LoginHandlers {
 
     HandlerServices& services_;
     InitialDownload download_;
+    LoginHolders holders_;  // guarded by services_.onlineUsers
 };
 
 }  // namespace orvane::server

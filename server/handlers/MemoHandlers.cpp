@@ -34,12 +34,20 @@ void MemoHandlers::memo(HandlerContext& context, std::string_view wireText) {
     if (!senderIsLoggedInUser(context.connection, sender)) {
         return;
     }
-    std::string recipient = userKey(f[3]);
-    if (std::shared_ptr<net::Connection> target = services_.server.findUser(recipient)) {
-        services_.server.SendBufferStructure(target, protocol::MEMO_COMMAND, wireText);
-        return;
+    deliver(LeftMemo{userKey(f[3]), userKey(sender), f[2], f[7], f[9]}, wireText);
+}
+
+void MemoHandlers::deliver(LeftMemo memo, std::string_view wireText) {
+    if (std::shared_ptr<net::Connection> target = services_.server.findUser(memo.recipientKey)) {
+        // The note keeps the memo should the connection close before it went out.
+        LeftMemo copy = memo;
+        if (services_.server.SendBufferStructure(target, protocol::MEMO_COMMAND, wireText,
+                                                 std::move(copy).ifUndelivered(services_.store))) {
+            return;
+        }
+        // The recipient is going away (closing, or too far behind): as if offline.
     }
-    storeLeftMemo(recipient, userKey(sender), fromWire(f[2]), fromWire(f[7]), fromWire(f[9]));
+    memo.store(services_.store);
 }
 
 void MemoHandlers::multiMemo(HandlerContext& context, std::string_view wireText) {
@@ -77,29 +85,13 @@ std::string MemoHandlers::memoFor(const MultiMemo& m, const std::string& recipie
 }
 
 void MemoHandlers::deliverMulti(const MultiMemo& m, const std::string& senderKey) {
-    // The walk wraps around (an empty token, then the first entry again) as often as the
-    // count says. An honest count never exceeds the list's length; a larger one is cut
-    // there so that one packet cannot fan out without bound.
-    const auto steps = static_cast<long long>(m.f[5].size() + 1);
-    for (const std::string& r : walkList(m.f[5], data::decimalValue(m.f[4]), steps)) {
+    for (const std::string& r : walkList(m.f[5], data::decimalValue(m.f[4]))) {
         std::string key = userKey(r);
         if (r.empty() || key == senderKey) {
             continue;
         }
-        if (std::shared_ptr<net::Connection> target = services_.server.findUser(key)) {
-            services_.server.SendBufferStructure(target, protocol::MEMO_COMMAND, memoFor(m, r));
-        } else {
-            storeLeftMemo(key, senderKey, fromWire(m.f[3]), fromWire(m.f[11]), fromWire(m.f[13]));
-        }
+        deliver(LeftMemo{key, senderKey, m.f[3], m.f[11], m.f[13]}, memoFor(m, r));
     }
-}
-
-void MemoHandlers::storeLeftMemo(const std::string& recipientKey, const std::string& senderKey,
-                                 std::string_view name, std::string_view date,
-                                 std::string_view content) {
-    std::string request = "|" + recipientKey + "|" + senderKey + "|" + std::string(name) + "|" +
-                          std::string(date) + "|" + std::string(content) + "|1";
-    services_.store.StoreLeftMemo(request);
 }
 
 void MemoHandlers::storeForStorageList(const MultiMemo& m, const std::string& senderKey) {

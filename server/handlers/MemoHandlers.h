@@ -1,8 +1,9 @@
 #pragma once
 // Memos: MEMO_COMMAND (one recipient) and MEMO_MULTICOMMAND (a recipient list walked with the
 // list tokenizer's wrap-around, plus a storage list that only gets left memos). A memo goes
-// at once to a recipient who is logged in and is stored as a left memo otherwise; the sender
-// gets no answer.
+// at once to a recipient who is logged in and is stored as a left memo otherwise, also when
+// the recipient's connection closes before the memo reached its socket; the sender gets no
+// answer.
 //
 // One object serves every connection; its handlers run on the work threads. Borrows the
 // services, which outlive it.
@@ -11,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "LeftMemo.h"
 
 namespace orvane::net {
 class Connection;
@@ -44,9 +47,9 @@ class MemoHandlers {
     static std::string memoFor(const MultiMemo& m, const std::string& recipient);
 
     void deliverMulti(const MultiMemo& m, const std::string& senderKey);
-    // |recipient|sender|name|date|content|1 for the data layer (UTF-8).
-    void storeLeftMemo(const std::string& recipientKey, const std::string& senderKey,
-                       std::string_view name, std::string_view date, std::string_view content);
+    // Sends the memo to the recipient when logged in (the memo is kept should the connection
+    // close before it went out); stores it as a left memo otherwise.
+    void deliver(LeftMemo memo, std::string_view wireText);
     void storeForStorageList(const MultiMemo& m, const std::string& senderKey);
 
     HandlerServices& services_;

@@ -22,7 +22,7 @@ std::vector<std::string> recipients(std::string_view list, std::string_view coun
                                     std::string_view inviter) {
     std::vector<std::string> out;
     std::string inviterKey = inviter.empty() ? std::string() : userKey(inviter);
-    for (std::string& id : walkList(list, protocol::decodeDecimal(count), TextFanOut::kMaxSteps)) {
+    for (std::string& id : walkList(list, protocol::decodeDecimal(count))) {
         if (id.empty() || (!inviterKey.empty() && userKey(id) == inviterKey)) {
             continue;
         }

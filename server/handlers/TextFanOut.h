@@ -5,7 +5,7 @@
 // thread.
 //
 // A list field is walked with walkList (the protocol's list rule, wrap-around included) for as
-// many steps as the count field says, at most kMaxSteps.
+// many steps as the count field says, at most one pass and one step beyond.
 
 #include <string>
 #include <string_view>
@@ -20,8 +20,6 @@ struct Delivery {
 
 class TextFanOut {
   public:
-    static constexpr long long kMaxSteps = 10000;
-
     // INVITE_CHATTING |f1|..|f10| (f2 inviter, f4 count, f5 list): each recipient r gets
     // |f1|f2|f3|1|r|f6|f7|f8|f9|f10|.
     static std::vector<Delivery> invitation(std::string_view text);

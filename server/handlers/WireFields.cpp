@@ -21,10 +21,13 @@ std::vector<std::string> splitFields(std::string_view wireText, int n) {
     return fields;
 }
 
-std::vector<std::string> walkList(std::string_view list, long long count, long long maxSteps) {
+std::vector<std::string> walkList(std::string_view list, long long count) {
+    std::string text = std::string(list) + ";";
+    // One pass yields a token per separator after the first character, then the empty token.
+    const auto onePass = static_cast<long long>(std::count(text.begin() + 1, text.end(), ';') + 1);
     std::vector<std::string> ids;
-    CFieldTokenizer tokens(std::string(list) + ";", ';');
-    for (long long i = 0, steps = std::min(count, maxSteps); i < steps; ++i) {
+    CFieldTokenizer tokens(std::move(text), ';');
+    for (long long i = 0, steps = std::min(count, onePass + 1); i < steps; ++i) {
         ids.push_back(tokens.next());
     }
     return ids;

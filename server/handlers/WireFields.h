@@ -22,12 +22,13 @@ namespace orvane::server {
 // and the tokenizer's wrap-around is kept).
 std::vector<std::string> splitFields(std::string_view wireText, int n);
 
-// The IDs a walk of `count` steps over a ';' list field yields, empty ones included, taking at
-// most maxSteps steps. The walk follows the protocol's list rule: ";" is appended and the field
-// is read with the ';' tokenizer, whose empty token at the end starts the list over, so a count
-// beyond the entries reaches the first ones again (clients rely on the same walk). Callers cap
-// the steps so that one packet cannot fan out without bound.
-std::vector<std::string> walkList(std::string_view list, long long count, long long maxSteps);
+// The IDs a walk of `count` steps over a ';' list field yields, empty ones included. The walk
+// follows the protocol's list rule: ";" is appended and the field is read with the ';'
+// tokenizer, whose empty token at the end starts the list over, so a count one beyond the
+// entries reaches the first one again (clients rely on the same walk). It stops after one pass
+// over the entries and that one step beyond, so a packet reaches each listed ID at most twice
+// whatever its count says.
+std::vector<std::string> walkList(std::string_view list, long long count);
 
 // A user ID as the server keeps it (decoded and lower-cased): the data layer's form.
 using data::userKey;

@@ -41,6 +41,10 @@ MessengerServer::StartResult MessengerServer::start(std::uint16_t port) {
     options.packetTimeout = config_.net.packetTimeout;
     options.maxBody = config_.net.maxBodyBytes;
     options.maxPendingOutput = config_.net.maxPendingOutputBytes;
+    options.loginTimeout = config_.net.loginTimeout;
+    options.keepAliveIdle = config_.net.keepAliveIdle;
+    options.keepAliveInterval = config_.net.keepAliveInterval;
+    options.keepAliveProbes = config_.net.keepAliveProbes;
     try {
         engine_ = std::make_unique<net::NetEngine>(options, dispatcher_, log_);
     } catch (const std::system_error&) {
@@ -64,6 +68,12 @@ std::uint16_t MessengerServer::port() const {
     return engine_ ? engine_->port() : 0;
 }
 
+void MessengerServer::closeAllConnections() {
+    if (engine_ && !engine_->closeAllAndWait(std::chrono::seconds(10))) {
+        log_("Connections still open after 10 s at shutdown");
+    }
+}
+
 void MessengerServer::stop() {
     if (engine_) {
         engine_->stop();
@@ -76,6 +86,7 @@ net::ListenPolicy MessengerServer::policyFor(std::uint16_t port) const {
         p.framing = &webFraming_;
         p.channel = kWebGatewayChannel;
         p.pooled = false;
+        p.logsIn = false;
         for (const std::string& a : config_.net.webGatewayAllow) {
             std::error_code ec;
             asio::ip::address address = asio::ip::make_address(a, ec);
@@ -118,12 +129,13 @@ void MessengerServer::logSend(const char* what, std::uint8_t command) const {
     log_(line);
 }
 
-void MessengerServer::SendBufferStructure(const std::shared_ptr<net::Connection>& c,
-                                          std::uint8_t command, std::string_view wireText) {
+bool MessengerServer::SendBufferStructure(const std::shared_ptr<net::Connection>& c,
+                                          std::uint8_t command, std::string_view wireText,
+                                          net::UndeliveredPtr ifUndelivered) {
     logSend("SendBufferStructure", command);
     auto name = wireServerNamePtr();
     protocol::TextMessage m = protocol::textMessage(command, wireText, *name);
-    queueToConnection(c, m.header, &m.body);
+    return queueToConnection(c, m.header, &m.body, std::move(ifUndelivered));
 }
 
 void MessengerServer::Send_JustCommandMessage(const std::shared_ptr<net::Connection>& c,
@@ -134,7 +146,8 @@ void MessengerServer::Send_JustCommandMessage(const std::shared_ptr<net::Connect
 }
 
 bool MessengerServer::queueToConnection(const std::shared_ptr<net::Connection>& c,
-                                        const BASE& header, const Record* record) {
+                                        const BASE& header, const Record* record,
+                                        net::UndeliveredPtr ifUndelivered) {
     if (!c || c->state() == net::ConnState::Free) {
         return false;
     }
@@ -142,7 +155,7 @@ bool MessengerServer::queueToConnection(const std::shared_ptr<net::Connection>& 
     packed.clear();
     auto name = wireServerNamePtr();
     protocol::packInto(packed, header, record, *name);
-    bool queued = c->queue(packed) == net::QueueResult::Queued;
+    bool queued = c->queue(packed, std::move(ifUndelivered)) == net::QueueResult::Queued;
     if (packed.capacity() > 64 * 1024) {
         std::string().swap(packed);
     }

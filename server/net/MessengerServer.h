@@ -58,16 +58,20 @@ class MessengerServer {
     std::error_code changePort(std::uint16_t port);
     std::uint16_t port() const;
     void stop();
+    // The orderly end: closes the listener and every connection and waits (bounded) until
+    // their close events ran, so every user is logged out as a disconnect would.
+    void closeAllConnections();
 
     // Text message (wire text) to one connection, after the log line
-    // "SendBufferStructure(<name>) : 전송전".
-    void SendBufferStructure(const std::shared_ptr<net::Connection>& c, std::uint8_t command,
-                             std::string_view wireText);
+    // "SendBufferStructure(<name>) : 전송전". True when queued; then `ifUndelivered` runs once
+    // should the connection close before the packet reached its socket.
+    bool SendBufferStructure(const std::shared_ptr<net::Connection>& c, std::uint8_t command,
+                             std::string_view wireText, net::UndeliveredPtr ifUndelivered = {});
     // Just-command message to one connection, after "Send_JustCommandMessage(<name>) : 전송전".
     void Send_JustCommandMessage(const std::shared_ptr<net::Connection>& c, std::uint8_t command);
     // Packs and queues one packet; nothing is sent to a free connection (false).
     bool queueToConnection(const std::shared_ptr<net::Connection>& c, const protocol::BASE& header,
-                           const protocol::Record* record);
+                           const protocol::Record* record, net::UndeliveredPtr ifUndelivered = {});
     // Packs once and queues the same bytes to every logged-in connection; false (dropped)
     // when nobody is logged in.
     bool broadcast(const protocol::BASE& header, const protocol::Record* record);

@@ -13,6 +13,22 @@ std::string trim(std::string s) {
     return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
 }
 
+// Keep-alive values of 0 or below keep the defaults (the system takes only positive ones).
+void loadKeepAlive(const Settings& settings, NetSettings& n) {
+    int idle = settings.getInt(kSection, "KeepAliveIdleSec", 60);
+    int interval = settings.getInt(kSection, "KeepAliveIntervalSec", 10);
+    int probes = settings.getInt(kSection, "KeepAliveProbes", 5);
+    if (idle > 0) {
+        n.keepAliveIdle = std::chrono::seconds(idle);
+    }
+    if (interval > 0) {
+        n.keepAliveInterval = std::chrono::seconds(interval);
+    }
+    if (probes > 0) {
+        n.keepAliveProbes = probes;
+    }
+}
+
 }  // namespace
 
 NetSettings NetSettings::load(const Settings& settings) {
@@ -30,6 +46,11 @@ NetSettings NetSettings::load(const Settings& settings) {
     if (output > 0) {
         n.maxPendingOutputBytes = static_cast<std::size_t>(output);
     }
+    int login = settings.getInt(kSection, "LoginTimeoutMs", 60000);
+    if (login >= 0) {
+        n.loginTimeout = std::chrono::milliseconds(login);
+    }
+    loadKeepAlive(settings, n);
     if (auto allow = settings.find(kSection, "WebGatewayAllow")) {
         n.webGatewayAllow.clear();
         std::size_t at = 0;

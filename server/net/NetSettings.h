@@ -19,6 +19,13 @@ struct NetSettings {
     std::chrono::milliseconds packetTimeout{30000};
     std::size_t maxBodyBytes = 4 * 1024 * 1024;
     std::size_t maxPendingOutputBytes = 16 * 1024 * 1024;
+    // A messenger connection not logged in within this time is closed (a web-gateway
+    // connection: one that sends nothing for as long). 0: never.
+    std::chrono::milliseconds loginTimeout{60000};
+    // TCP keep-alive of every connection, so that a peer that vanished is found in minutes.
+    std::chrono::seconds keepAliveIdle{60};
+    std::chrono::seconds keepAliveInterval{10};
+    int keepAliveProbes = 5;
     // Peers allowed on a web-gateway port (8999 or below).
     std::vector<std::string> webGatewayAllow{"127.0.0.1", "::1"};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/CodePage.h"
+
 #include "DataFixture.h"
 #include "common/Secrets.h"
 #include "server/data/DataStore.h"
@@ -135,6 +137,43 @@ TEST_F(DataOperationsTest, MessageIdsCountFromOneAndRestartAfterDelivery) {
 
     ASSERT_EQ(store_.StoreLeftMemo("|kim|lee|Lee|d|again|x|"), 1);
     EXPECT_EQ(own("MessageID", "LeavedMemo", "UserID = 'kim'"), "1");
+}
+
+// A backlog larger than one text may carry comes in several fetches; each removes exactly the
+// memos it returns, and its text (in the wire code page) stays within the bound.
+TEST_F(DataOperationsTest, FetchWithinABoundTakesWhatFitsAndLeavesTheRest) {
+    const std::string body(90, 'x');
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_EQ(store_.StoreLeftMemo("|kim|lee|이씨|d|" + std::to_string(i) + body + "|x|"), 1);
+    }
+    const std::size_t bound = 350;  // three memos of about 110 wire bytes each
+    std::vector<std::string> texts;
+    std::string out;
+    while (store_.FetchLeftMemos("kim", out, bound) == 1) {
+        texts.push_back(out);
+        out.clear();
+        ASSERT_LT(texts.size(), 20u);
+    }
+    ASSERT_EQ(texts.size(), 4u);
+    std::string all;
+    int total = 0;
+    for (const std::string& t : texts) {
+        EXPECT_LE(orvane::CodePage::toWire(t).size(), bound) << t;
+        total += std::stoi(t.substr(1));
+        all += t;
+    }
+    EXPECT_EQ(total, 10);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_NE(all.find("|" + std::to_string(i) + body + "|"), std::string::npos) << i;
+    }
+    EXPECT_EQ(own("count(*)", "LeavedMemo", "UserID = 'kim'"), "0");
+
+    // A memo larger than the bound still goes, alone.
+    ASSERT_EQ(store_.StoreLeftMemo("|kim|lee|Lee|d|" + std::string(500, 'y') + "|x|"), 1);
+    ASSERT_EQ(store_.StoreLeftMemo("|kim|lee|Lee|d|small|x|"), 1);
+    ASSERT_EQ(store_.FetchLeftMemos("kim", out, 100), 1);
+    EXPECT_EQ(out.substr(0, 3), "|1|");
+    EXPECT_EQ(own("MemoC", "LeavedMemo", "UserID = 'kim'"), "small");
 }
 
 TEST_F(DataOperationsTest, FetchInterruptedByAnErrorDeliversExactlyTheMemosItRemoved) {

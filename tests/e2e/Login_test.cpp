@@ -188,9 +188,9 @@ TEST_F(Login, EmptyReportedAddressNeverReachesTheLoggedInState) {
     // Not findable: a memo to it is stored, not delivered.
     watcher->sendText(MEMO_COMMAND, "|x|watcher|w|noaddr|5|6|7|d|9|hi|11|12|");
     EXPECT_TRUE(waitUntil([&] { return leftMemoCount(server(), "noaddr") == "1"; }));
-    // Its close leaves the member marked online.
+    // Its close still logs the user out: it authenticated the user.
     ASSERT_TRUE(closeAndWait(server(), c));
-    EXPECT_EQ(memberColumn(server(), "noaddr", "bOnline"), "1");
+    EXPECT_EQ(memberColumn(server(), "noaddr", "bOnline"), "0");
 }
 
 TEST_F(Login, GroupFormIsServedOnlyAfterThisConnectionsStartLoadGroup) {

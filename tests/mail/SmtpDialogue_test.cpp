@@ -83,40 +83,54 @@ TEST_F(SmtpDialogueTest, RefusedEhloFallsBackToHeloWithoutAuth) {
     EXPECT_FALSE(contains(lines, "AUTH"));
 }
 
-TEST_F(SmtpDialogueTest, LowerCaseChallengesAreAnswered) {
-    peer_.serve([](PeerLink& link) {
-        greet(link, "250 AUTH LOGIN\r\n");
-        link.line();
-        link.send("334 " + Base64::encode("username:") + "\r\n");
-        link.line();
-        link.send("334 " + Base64::encode("PASSWORD:") + "\r\n");
-        link.line();
-        link.send("235 welcome\r\n");
-        ScriptedSmtpPeer::acceptMessage(link);
-    });
-    EXPECT_EQ(makeMail()->Send("127.0.0.1", "kim", "s3cret"), S_OK);
-    auto lines = peer_.finish();
-    ASSERT_GE(lines.size(), 5u);
-    EXPECT_EQ(lines[1], "AUTH LOGIN");
-    EXPECT_EQ(lines[2], Base64::encode("kim"));
-    EXPECT_EQ(lines[3], Base64::encode("s3cret"));
-    EXPECT_EQ(lines[4], "MAIL FROM: <kim@example.com>");
+// Relays word their challenges in many ways; the answers go by position whatever the words.
+TEST_F(SmtpDialogueTest, ChallengesAreAnsweredByPosition) {
+    const std::vector<std::pair<std::string, std::string>> wordings = {
+        {"Username:", "Password:"},
+        {"username:", "PASSWORD:"},
+        {"Username", "Password"},
+        {std::string("User Name\0", 10), std::string("Password\0", 9)},
+        {"Who are you?", "And the secret?"},
+    };
+    for (const auto& [first, second] : wordings) {
+        peer_.serve([&first, &second](PeerLink& link) {
+            greet(link, "250 AUTH LOGIN\r\n");
+            link.line();
+            link.send("334 " + Base64::encode(first) + "\r\n");
+            link.line();
+            link.send("334 " + Base64::encode(second) + "\r\n");
+            link.line();
+            link.send("235 welcome\r\n");
+            ScriptedSmtpPeer::acceptMessage(link);
+        });
+        EXPECT_EQ(makeMail()->Send("127.0.0.1", "kim", "s3cret"), S_OK) << first;
+        auto lines = peer_.finish();
+        ASSERT_GE(lines.size(), 5u) << first;
+        EXPECT_EQ(lines[1], "AUTH LOGIN");
+        EXPECT_EQ(lines[2], Base64::encode("kim")) << first;
+        EXPECT_EQ(lines[3], Base64::encode("s3cret")) << first;
+        EXPECT_EQ(lines[4], "MAIL FROM: <kim@example.com>") << first;
+    }
 }
 
-TEST_F(SmtpDialogueTest, UnknownChallengeCancelsAuthAndGoesOn) {
+TEST_F(SmtpDialogueTest, ThirdChallengeCancelsAuthAndGoesOn) {
     peer_.serve([](PeerLink& link) {
         greet(link, "250 AUTH LOGIN\r\n");
         link.line();
-        link.send("334 " + Base64::encode("Who are you?") + "\r\n");
-        link.line();
+        for (int i = 0; i < 3; ++i) {
+            link.send("334 " + Base64::encode("Again?") + "\r\n");
+            link.line();
+        }
         link.send("501 cancelled\r\n");
         ScriptedSmtpPeer::acceptMessage(link);
     });
     EXPECT_EQ(makeMail()->Send("127.0.0.1", "kim", "pw"), S_OK);
     auto lines = peer_.finish();
-    ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ(lines[2], "*");
-    EXPECT_EQ(lines[3], "MAIL FROM: <kim@example.com>");
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines[2], Base64::encode("kim"));
+    EXPECT_EQ(lines[3], Base64::encode("pw"));
+    EXPECT_EQ(lines[4], "*");
+    EXPECT_EQ(lines[5], "MAIL FROM: <kim@example.com>");
 }
 
 TEST_F(SmtpDialogueTest, EmptyUserNameSkipsAuth) {

@@ -22,12 +22,6 @@ from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 logging.getLogger("mail.log").setLevel(logging.CRITICAL)
 
 
-class Server(SMTP):
-    # The challenges most relays send (aiosmtpd's own differ).
-    AuthLoginUsernameChallenge = "Username:"
-    AuthLoginPasswordChallenge = "Password:"
-
-
 class Store:
     def __init__(self, outdir):
         self.outdir = outdir
@@ -76,7 +70,7 @@ def main():
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
     server = loop.run_until_complete(
-        loop.create_server(lambda: Server(store, loop=loop, **options), "127.0.0.1", 0))
+        loop.create_server(lambda: SMTP(store, loop=loop, **options), "127.0.0.1", 0))
     port = server.sockets[0].getsockname()[1]
     loop.add_reader(sys.stdin.fileno(), lambda: loop.stop() if not os.read(0, 1024) else None)
     print("READY", port, flush=True)

@@ -33,6 +33,7 @@ struct Call {
     int channel = -1;
     int thread = -1;
     std::size_t tails = 0;
+    std::string user;  // the connection's user ID when the call ran
 };
 
 class EngineTest : public ::testing::Test {
@@ -141,7 +142,7 @@ class EngineTest : public ::testing::Test {
         std::lock_guard lock(mutex_);
         calls_.push_back(Call{ctx.header.command, std::move(text), ctx.connection != nullptr,
                               ctx.connection ? ctx.connection->channel() : -1, ctx.thread.index(),
-                              tails});
+                              tails, ctx.connection ? ctx.connection->userId() : ""});
         changed_.notify_all();
     }
 
@@ -180,9 +181,9 @@ class EngineTest : public ::testing::Test {
             record(ctx, std::string(t));
         });
         handlers_.onClose([this](server::MessengerServer&, net::CSThread& thread,
-                                 const std::shared_ptr<net::Connection>&) {
+                                 const std::shared_ptr<net::Connection>& c) {
             std::lock_guard lock(mutex_);
-            calls_.push_back(Call{kCloseCall, "", true, 0, thread.index(), 0});
+            calls_.push_back(Call{kCloseCall, "", true, 0, thread.index(), 0, c->userId()});
             changed_.notify_all();
         });
     }

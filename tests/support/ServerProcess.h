@@ -59,6 +59,8 @@ class ServerProcess {
     }
 
     bool terminate() { return pid_ > 0 && ::kill(pid_, SIGTERM) == 0; }
+    // SIGKILL, as a crash would end it; true once it is gone.
+    bool killHard() { return pid_ > 0 && ::kill(pid_, SIGKILL) == 0 && waitExit().has_value(); }
 
     // Log_OrvaneServer/<site>(<server>)_<name>_Log_<today>.txt in the data folder.
     std::filesystem::path logFile(const std::string& site, const std::string& server,

@@ -14,6 +14,9 @@ const char* LoadOptions::usage() {
            "  relay    [--pairs 500] [--window 16] [--seconds 5]   MEMO_COMMAND both ways\n"
            "  presence [--users 2000] [--window 16] [--seconds 5]  one user toggles its state\n"
            "  memory   [--users 10000] [--batch 200]               resident memory per user\n"
+           "  soak     [--users 2000] [--seconds 600] [--cycle 30] [--window 16]\n"
+           "           everyone logs in, sends memos, changes state and reads notices, and logs\n"
+           "           out again every --cycle seconds; the server's memory once a minute\n"
            "Common: --port N (9201), --site SITE|SERVER (ambrel|veltrasoft), --server-pid PID\n"
            "(CPU and memory figures), --batch N (logins under way at once), --timeout S (300,\n"
            "the bound of every phase). Users, passwords and the chart version are read from the\n"
@@ -29,7 +32,7 @@ std::optional<LoadOptions> LoadOptions::parse(const std::vector<std::string>& ar
     }
     o.mode = args[0];
     if (o.mode != "generate" && o.mode != "storm" && o.mode != "relay" && o.mode != "presence" &&
-        o.mode != "memory") {
+        o.mode != "memory" && o.mode != "soak") {
         error = "unknown mode " + o.mode;
         return std::nullopt;
     }
@@ -41,12 +44,13 @@ std::optional<LoadOptions> LoadOptions::parse(const std::vector<std::string>& ar
                      o.pairs,
                      o.window,
                      o.batch,
-                     o.seconds,
-                     o.timeout};
-    const char* names[] = {"--employees", "--departments", "--users",   "--pairs",
-                           "--window",    "--batch",       "--seconds", "--timeout"};
-    const long lows[] = {1, 1, 1, 1, 1, 1, 1, 1};
-    const long highs[] = {999999, 99, 100000, 50000, 4096, 100000, 3600, 86400};
+                     o.mode == "soak" ? 600 : o.seconds,
+                     o.timeout,
+                     o.cycle};
+    const char* names[] = {"--employees", "--departments", "--users",   "--pairs", "--window",
+                           "--batch",     "--seconds",     "--timeout", "--cycle"};
+    const long lows[] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
+    const long highs[] = {999999, 99, 100000, 50000, 4096, 100000, 86400, 86400, 3600};
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (i + 1 >= args.size()) {
@@ -91,6 +95,7 @@ std::optional<LoadOptions> LoadOptions::parse(const std::vector<std::string>& ar
     o.batch = static_cast<int>(values[5]);
     o.seconds = static_cast<int>(values[6]);
     o.timeout = static_cast<int>(values[7]);
+    o.cycle = static_cast<int>(values[8]);
     return o;
 }
 

@@ -12,7 +12,7 @@
 namespace orvane::tools {
 
 struct LoadOptions {
-    std::string mode;  // generate, storm, relay, presence, memory
+    std::string mode;  // generate, storm, relay, presence, memory, soak
     db::SiteKey site = db::SiteKey::defaultServer();
     Organisation organisation;  // generate
     int port = 9201;
@@ -23,6 +23,7 @@ struct LoadOptions {
     int batch = 200;
     int seconds = 5;    // measured run of relay and presence
     int timeout = 300;  // bound of every phase, seconds
+    int cycle = 30;     // soak: seconds between everyone logging out and in again
 
     // Nothing, with a message in error, on a bad command line.
     static std::optional<LoadOptions> parse(const std::vector<std::string>& args,

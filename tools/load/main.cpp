@@ -12,6 +12,7 @@
 #include "MemoryFootprint.h"
 #include "OrganisationWriter.h"
 #include "PresenceFanout.h"
+#include "Soak.h"
 #include "UserDirectory.h"
 #include "common/db/Database.h"
 
@@ -59,6 +60,9 @@ int drive(const LoadOptions& o) {
     }
     if (o.mode == "presence") {
         return PresenceFanout(o, directory).run();
+    }
+    if (o.mode == "soak") {
+        return Soak(o, directory).run();
     }
     return MemoryFootprint(o, directory).run();
 }

@@ -23,6 +23,10 @@ void E2eServer::setSetting(const std::string& section, const std::string& name,
 
 bool E2eServer::start(const std::vector<std::string>& extraArgs) {
     org_.writeDatabase(databaseFile());
+    return restart(extraArgs);
+}
+
+bool E2eServer::restart(const std::vector<std::string>& extraArgs) {
     port_ = freeLoopbackPort();
     std::vector<std::string> args{"--headless", "--port", std::to_string(port_)};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());

@@ -24,6 +24,10 @@ class E2eServer {
     bool start(const std::vector<std::string>& extraArgs = {});
     // SIGTERM, then the exit code (nothing when it did not end within the bound).
     std::optional<int> stop();
+    // SIGKILL: ends it the way a crash would. True once it is gone.
+    bool kill() { return process_.killHard(); }
+    // Starts it again on the data it left (the database is not rewritten), on a new port.
+    bool restart(const std::vector<std::string>& extraArgs = {});
 
     std::uint16_t port() const { return port_; }
     const Organisation& organisation() const { return org_; }

@@ -62,13 +62,21 @@ TEST(TextFanOut, ListWalkFollowsTheCountWithTheTokenizersWrapAround) {
         {";kim;lee", 0, {}},
         {";kim;lee", -3, {}},
         {"", 2, {"", ""}},
+        // A count far beyond the list stops one step after a whole pass.
+        {";kim;lee", 10000, {"kim", "lee", "", "kim"}},
+        {";kim", 1LL << 40, {"kim", "", "kim"}},
+        {"", 10000, {"", ""}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(walkList(c.list, c.count, TextFanOut::kMaxSteps), c.ids)
-            << c.list << " " << c.count;
+        EXPECT_EQ(walkList(c.list, c.count), c.ids) << c.list << " " << c.count;
     }
-    EXPECT_EQ(walkList(";kim", 1LL << 40, TextFanOut::kMaxSteps).size(),
-              static_cast<std::size_t>(TextFanOut::kMaxSteps));
+}
+
+// A chat line whose count says 10,000 and whose list names one user reaches that user twice
+// (the walk's one step beyond), not 5,000 times.
+TEST(TextFanOut, HugeCountReachesAListedUserAtMostTwice) {
+    auto out = TextFanOut::chatLine("|10000|;kim|lee|r1|hi|x|");
+    EXPECT_EQ(recipientsOf(out), (std::vector<std::string>{"kim", "kim"}));
 }
 
 struct Copy {

@@ -1,0 +1,33 @@
+#pragma once
+// One memo as it would be kept for an absent recipient, in the wire bytes it arrived in (the
+// conversion to the data layer's text waits until the memo is really stored). It is stored
+// when the recipient is offline, and, as the note of a memo queued to a logged-in recipient,
+// when that connection closes before the memo reached its socket.
+//
+// A value; the note borrows the data store, which outlives the engine's work threads.
+
+#include <memory>
+#include <string>
+
+#include "common/net/Undelivered.h"
+
+namespace orvane::data {
+class DataStore;
+}
+
+namespace orvane::server {
+
+struct LeftMemo {
+    std::string recipientKey;  // the server's form of the recipient's ID
+    std::string senderKey;     // the server's form of the sender's ID
+    std::string name;          // wire bytes
+    std::string date;          // wire bytes
+    std::string content;       // wire bytes
+
+    // Stores it with StoreLeftMemo: 1 stored, 0 not.
+    int store(data::DataStore& store) const;
+    // The note that stores it if the packet that carries it never reaches the socket.
+    net::UndeliveredPtr ifUndelivered(data::DataStore& store) &&;
+};
+
+}  // namespace orvane::server
