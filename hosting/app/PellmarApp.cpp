@@ -13,8 +13,8 @@
 #include "hosting/channel/HostingChannel.h"
 #include "hosting/registry/Registry.h"
 #include "hosting/supervision/DelayedStop.h"
-#include "hosting/supervision/HeadlessHostingUi.h"
 #include "hosting/supervision/HostingTexts.h"
+#include "hosting/supervision/HostingUi.h"
 #include "hosting/supervision/NoticeBoard.h"
 #include "hosting/supervision/ServerControl.h"
 
@@ -47,7 +47,8 @@ std::vector<std::string> splitPeers(const std::string& text) {
 
 }  // namespace
 
-PellmarApp::PellmarApp(PellmarOptions options) : options_(options) {}
+PellmarApp::PellmarApp(PellmarOptions options, ShellFactory shell)
+    : options_(options), shellFactory_(std::move(shell)) {}
 
 PellmarApp::~PellmarApp() = default;
 
@@ -70,8 +71,9 @@ int PellmarApp::run() {
         return 0;
     }
 
-    HeadlessHostingUi ui(write);
-    HostingUi& shell = ui;
+    std::unique_ptr<PellmarShell> operatorSide =
+        shellFactory_ ? shellFactory_(write) : makeHeadlessShell(write);
+    HostingUi& shell = operatorSide->ui();
     auto window = LocalBusEndpoint::open(kPellmarTitle, [&](const std::string& message) {
         if (message == kAspServerMServerExit) {
             stop_.request(0);
@@ -81,7 +83,7 @@ int PellmarApp::run() {
     });
     if (!window) {
         write("The window \"Pellmar\" cannot be opened on the local bus");
-        ui.message(texts::kStartFailed);
+        shell.message(texts::kStartFailed);
         log.flush();
         return 1;
     }
@@ -118,11 +120,7 @@ int PellmarApp::run() {
     }
     write("Pellmar: listening on port " + std::to_string(channel.port()) + ", host address " +
           (host.empty() ? std::string("(none)") : host));
-    if (options_.show) {
-        shell.showManager();
-    }
-
-    StopSignal::Stop stop = stop_.wait();
+    StopSignal::Stop stop = operatorSide->run(services, stop_, options_.show);
     write(stop.bySignal ? "Pellmar: ended by a signal" : "Pellmar: ended");
     window.reset();
     channel.stop();

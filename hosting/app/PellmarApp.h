@@ -10,6 +10,7 @@
 
 #include "common/platform/StopSignal.h"
 #include "hosting/app/PellmarOptions.h"
+#include "hosting/app/PellmarShell.h"
 
 namespace orvane::hosting {
 
@@ -22,7 +23,8 @@ inline constexpr const char* kPellmarShow = "PELLMAR_SHOW";
 
 class PellmarApp {
   public:
-    explicit PellmarApp(PellmarOptions options);
+    // `shell` makes the operator's side; without one the program runs headless.
+    explicit PellmarApp(PellmarOptions options, ShellFactory shell = {});
     ~PellmarApp();
     PellmarApp(const PellmarApp&) = delete;
     PellmarApp& operator=(const PellmarApp&) = delete;
@@ -33,6 +35,7 @@ class PellmarApp {
   private:
     StopSignal stop_;  // first: blocks the stop signals before any thread starts
     PellmarOptions options_;
+    ShellFactory shellFactory_;
 };
 
 }  // namespace orvane::hosting

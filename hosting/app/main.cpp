@@ -1,9 +1,13 @@
 // Pellmar [--headless] [--port N] [--show]
+#include <QApplication>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "common/ui/Decoration.h"
+#include "common/ui/UiMode.h"
 #include "hosting/app/PellmarApp.h"
+#include "hosting/window/DesktopShell.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -13,5 +17,12 @@ int main(int argc, char** argv) {
         std::cerr << "Pellmar: " << error << "\n";
         return 2;
     }
-    return orvane::hosting::PellmarApp(*options).run();
+    if (orvane::ui::chooseUiMode(argc, argv) == orvane::ui::UiMode::Headless) {
+        return orvane::hosting::PellmarApp(*options).run();
+    }
+    // The program object first: it blocks the stop signals before Qt starts any thread.
+    orvane::hosting::PellmarApp app(*options, orvane::hosting::window::makeDesktopShell);
+    QApplication qt(argc, argv);
+    orvane::ui::Decoration::apply(qt);
+    return app.run();
 }

@@ -224,7 +224,7 @@ void ManagerActions::shutdown(int minutes) {
         services_.ui.message(texts::kNoticeFileFailed);
     }
     services_.ui.notify(texts::delayedStopPopup(minutes));
-    delayedStop_.schedule({}, std::chrono::minutes(minutes), true);
+    delayedStop_.schedule({}, minutes * minute_, true);
     services_.notices.postNotice();
 }
 

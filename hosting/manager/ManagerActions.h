@@ -8,6 +8,7 @@
 // delayed stop hands its stop back to that thread through `onWindowThread` (the window posts
 // it to its event loop). Each call opens a database connection of its own for its length.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -75,6 +76,8 @@ class ManagerActions {
     void shutdown(int minutes);
     void cancelShutdown();
     bool shutdownPending() const { return delayedStop_.pending(); }
+    // The length of a minute of the shutdown delays (a test shortens it).
+    void setMinuteLength(std::chrono::milliseconds minute) { minute_ = minute; }
 
     // The notice input dialog's text (at most 200 characters) to every window or to the
     // selected servers.
@@ -89,6 +92,7 @@ class ManagerActions {
 
     Services services_;
     ServerLists& lists_;
+    std::chrono::milliseconds minute_{std::chrono::minutes(1)};
     DelayedStop delayedStop_;
 };
 

@@ -57,7 +57,10 @@ ServerRecord ServerForm::toRecord(const std::string& siteID) const {
     return r;
 }
 
-std::optional<FormProblem> checkServerForm(const ServerForm& f, const db::DbDate& now) {
+std::optional<FormProblem> checkServerForm(const ServerForm& f, const db::DbDate& now,
+                                           FormMode mode) {
+    // The info dialog has no administrator to check (see FormMode).
+    const bool admin = mode == FormMode::Add;
     if (!bytesWithin(f.serverName, 1, 40)) {
         return FormProblem{FormField::ServerName,
                            "서버명이 비었거나 길이를 초과하였습니다.\n서버명은 20자를 초과할수 "
@@ -66,20 +69,20 @@ std::optional<FormProblem> checkServerForm(const ServerForm& f, const db::DbDate
     if (f.endDate.empty() || dayOf(f.endDate) < dayOf(now)) {
         return FormProblem{FormField::EndDate, "날짜를 잘못입력하셨습니다."};
     }
-    if (!bytesWithin(f.adminID, 1, 10)) {
+    if (admin && !bytesWithin(f.adminID, 1, 10)) {
         return FormProblem{FormField::AdminID,
                            "관리자 아이디가 비었거나 길이를 초과하였습니다.\n관리자 아이디는 "
                            "10자를 초과할수 없습니다."};
     }
-    if (!bytesWithin(f.adminPassword, 1, 8)) {
+    if (admin && !bytesWithin(f.adminPassword, 1, 8)) {
         return FormProblem{FormField::AdminPassword,
                            "비밀번호가 비었거나 길이를 초과하였습니다.\n비밀번호는 8자를 "
                            "초과할수 없습니다."};
     }
-    if (f.passwordConfirm != f.adminPassword) {
+    if (admin && f.passwordConfirm != f.adminPassword) {
         return FormProblem{FormField::AdminPassword, "비밀번호가 일치하지 않습니다."};
     }
-    if (!bytesWithin(f.adminName, 1, 20)) {
+    if (admin && !bytesWithin(f.adminName, 1, 20)) {
         return FormProblem{FormField::AdminName,
                            "사용자 이름이 비었거나 길이를 초과하였습니다.\n사용자 이름은 10자를 "
                            "초과할수 없습니다."};

@@ -54,8 +54,14 @@ struct FormProblem {
     std::string message;
 };
 
+// Add: a new server, every field entered. Info: a registered server being modified; its
+// administrator ID, password and name were never stored, so the info dialog cannot show them
+// again, does not ask for them and does not check them.
+enum class FormMode { Add, Info };
+
 // The first failing check in the dialog's order, or nothing when all pass. `now` decides
 // whether the validity date lies in the past.
-std::optional<FormProblem> checkServerForm(const ServerForm& form, const db::DbDate& now);
+std::optional<FormProblem> checkServerForm(const ServerForm& form, const db::DbDate& now,
+                                           FormMode mode = FormMode::Add);
 
 }  // namespace orvane::hosting
