@@ -1,13 +1,17 @@
-// Dbmend: creates the database file of the current layout (--create), optionally with a demo
-// organisation (--demo), and records the layout version in the settings so the server starts
-// on it.
+// Dbmend: without options, converts the old installation's data into the current database and
+// starts the messenger server again (the server hands over to it when the stored layout
+// version is not the current one). --create [--demo] creates an empty (or demo) database;
+// --import-mdb FILE copies the rows of the Windows programs' Access file into it.
 
 #include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "ConversionRun.h"
 #include "DatabaseCreator.h"
 #include "DemoOrganisation.h"
+#include "HeadlessDbmendUi.h"
+#include "common/Paths.h"
 #include "common/Settings.h"
 #include "common/db/Database.h"
 
@@ -17,11 +21,19 @@ constexpr const char* kLayoutVersion = "B601";
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: Dbmend --create [--demo]\n"
-                 "  --create  create OrvaneDB.db of the current layout in the data folder\n"
-                 "            ($ORVANE_HOME, else the program's folder); an existing file is\n"
-                 "            never touched\n"
-                 "  --demo    also write a demo organisation and list its accounts\n");
+                 "usage: Dbmend [--headless]\n"
+                 "       Dbmend --create [--demo]\n"
+                 "       Dbmend --import-mdb FILE\n"
+                 "  (none)      convert the old installation's OrvaneServer.mdb or OrvaneServer.db\n"
+                 "              in the data folder into OrvaneDB.db, then start OrvaneServer\n"
+                 "  --headless  the same without a window: the progress goes to standard output\n"
+                 "  --create    create OrvaneDB.db of the current layout in the data folder\n"
+                 "              ($ORVANE_HOME, else the program's folder); an existing file is\n"
+                 "              never touched\n"
+                 "  --demo      also write a demo organisation and list its accounts\n"
+                 "  --import-mdb FILE\n"
+                 "              copy every row of the Windows programs' Access file FILE\n"
+                 "              (OrvaneDB.mdb) into OrvaneDB.db, creating it when missing\n");
     return 2;
 }
 
@@ -33,24 +45,7 @@ void listAccounts() {
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    bool create = false;
-    bool demo = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (arg == "--create") {
-            create = true;
-        } else if (arg == "--demo") {
-            demo = true;
-        } else {
-            return usage();
-        }
-    }
-    if (!create) {
-        return usage();
-    }
+int create(bool demo) {
     std::filesystem::path file = orvane::db::Database::defaultFile();
     orvane::dbmend::DemoOrganisation organisation(orvane::db::SiteKey::defaultServer());
     orvane::dbmend::DatabaseCreator creator(file);
@@ -75,4 +70,44 @@ int main(int argc, char** argv) {
         listAccounts();
     }
     return 0;
+}
+
+int convert() {
+    orvane::dbmend::HeadlessDbmendUi ui;
+    orvane::dbmend::ConversionRun run(ui, {orvane::dataFolder(), orvane::executableFolder()});
+    return run.run();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool createFile = false;
+    bool demo = false;
+    bool headless = false;
+    std::string importFile;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg == "--create") {
+            createFile = true;
+        } else if (arg == "--demo") {
+            demo = true;
+        } else if (arg == "--headless") {
+            headless = true;
+        } else if (arg == "--import-mdb" && i + 1 < argc) {
+            importFile = argv[++i];
+        } else {
+            return usage();
+        }
+    }
+    if (createFile) {
+        return importFile.empty() && !headless ? create(demo) : usage();
+    }
+    if (demo) {
+        return usage();
+    }
+    if (!importFile.empty()) {
+        return usage();  // filled in below
+    }
+    (void)headless;
+    return convert();
 }

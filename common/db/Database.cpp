@@ -97,7 +97,12 @@ void Database::open() {
     if (db_ != nullptr) {
         return;
     }
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    int flags = SQLITE_OPEN_NOMUTEX;
+    if (mode_ == Mode::ReadOnly) {
+        flags |= SQLITE_OPEN_READONLY;
+    } else {
+        flags |= SQLITE_OPEN_READWRITE;
+    }
     if (mode_ == Mode::Create) {
         flags |= SQLITE_OPEN_CREATE;
     }
@@ -113,6 +118,9 @@ void Database::open() {
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, dialect::kBusyTimeoutMs);
     db_ = db;
+    if (mode_ == Mode::ReadOnly) {
+        return;
+    }
     try {
         execute(dialect::connectionSetup());
     } catch (...) {

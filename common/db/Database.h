@@ -46,7 +46,9 @@ class Statement {
 
 class Database {
   public:
-    enum class Mode { Existing, Create };
+    // Existing: read-write, never creates a file. Create: creates a missing file.
+    // ReadOnly: reads a file of any origin and never changes it (no journal set-up either).
+    enum class Mode { Existing, Create, ReadOnly };
 
     explicit Database(std::filesystem::path file, Mode mode = Mode::Existing);
     ~Database();
