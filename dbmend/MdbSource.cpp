@@ -141,8 +141,8 @@ void MdbSource::read(std::string_view table, std::span<const std::string_view> c
                      const std::function<void(const SourceRow&)>& row) {
     Table t(handle_->mdb, table);
     if (t.get() == nullptr) {
-        throw db::DbError(kBadName, "The table '" + std::string(table) + "' does not exist in " +
-                                        file_.string());
+        throw db::DbError(
+            kBadName, "The table '" + std::string(table) + "' does not exist in " + file_.string());
     }
     std::vector<std::vector<char>> buffers(columns.size(), std::vector<char>(kBindSize + 1));
     std::vector<int> lengths(columns.size());
@@ -151,8 +151,8 @@ void MdbSource::read(std::string_view table, std::span<const std::string_view> c
         unsigned number = 0;
         bound[i] = findColumn(t.get(), columns[i], number);
         if (bound[i] == nullptr) {
-            throw db::DbError(kBadName, "Item not found in this collection: " +
-                                            std::string(table) + "." + std::string(columns[i]));
+            throw db::DbError(kBadName, "Item not found in this collection: " + std::string(table) +
+                                            "." + std::string(columns[i]));
         }
         mdb_bind_column(t.get(), static_cast<int>(number), buffers[i].data(), &lengths[i]);
     }
@@ -162,7 +162,7 @@ void MdbSource::read(std::string_view table, std::span<const std::string_view> c
         for (std::size_t i = 0; i < columns.size(); ++i) {
             std::string_view value(buffers[i].data(), static_cast<std::size_t>(lengths[i]));
             values[i] = form_ == TextForm::CodePage && isText(bound[i]) ? latin1Bytes(value)
-                                                                       : std::string(value);
+                                                                        : std::string(value);
         }
         row(values);
     }

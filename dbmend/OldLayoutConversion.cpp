@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "SourceText.h"
+#include "common/CodePage.h"
 #include "common/Secrets.h"
 #include "common/db/CAntennaMDBSet.h"
 #include "common/db/CGroupMDBSet.h"
@@ -59,16 +60,48 @@ std::optional<int> numberAt(const std::string& text, std::size_t pos, std::size_
     return value;
 }
 
-// The notice's writing date from the old id_date text: year from its first four characters,
-// month and day from the two-character stretches at positions 6 and 9. A text that holds no
-// valid date there is carried over as it stands, so nothing the old board showed is lost.
+bool validDay(int year, int month, int day) {
+    return year > 0 && month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+// The first three runs of digits of a text ("2001. 5. 7", "2001-05-07", "2001년 5월 7일").
+std::optional<db::DbDate> digitRuns(const std::string& text) {
+    int parts[3] = {0, 0, 0};
+    std::size_t found = 0;
+    for (std::size_t i = 0; i < text.size() && found < 3;) {
+        if (text[i] < '0' || text[i] > '9') {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        int value = 0;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9' && end - i < 4) {
+            value = value * 10 + (text[end++] - '0');
+        }
+        parts[found++] = value;
+        i = end;
+    }
+    if (found < 3 || !validDay(parts[0], parts[1], parts[2])) {
+        return std::nullopt;
+    }
+    return db::DbDate::ofDay(parts[0], parts[1], parts[2]);
+}
+
+// The notice's writing date from the old id_date text (in code-page bytes, as the old programs
+// counted): the year from its first four characters, month and day from the two-character
+// stretches at positions 6 and 9. Texts written otherwise are read as their first three
+// numbers; a text that holds no date at all is carried over as it stands, so nothing the old
+// board showed is lost.
 std::string noticeDate(const std::string& idDate) {
-    auto year = numberAt(idDate, 0, 4);
-    auto month = numberAt(idDate, 6, 2);
-    auto day = numberAt(idDate, 9, 2);
-    if (year && month && day && *year > 0 && *month >= 1 && *month <= 12 && *day >= 1 &&
-        *day <= 31) {
+    std::string bytes = CodePage::toWire(idDate);
+    auto year = numberAt(bytes, 0, 4);
+    auto month = numberAt(bytes, 6, 2);
+    auto day = numberAt(bytes, 9, 2);
+    if (year && month && day && validDay(*year, *month, *day)) {
         return db::DbDate::ofDay(*year, *month, *day).toIso();
+    }
+    if (std::optional<db::DbDate> date = digitRuns(bytes)) {
+        return date->toIso();
     }
     return idDate;
 }
@@ -141,11 +174,10 @@ class Steps {
 
     void members() {
         static constexpr std::array<std::string_view, 22> kColumns = {
-            "UserID",     "Passwd",     "Name",       "Email",   "Introduce",
-            "Sex",        "IPAdd",      "Proxy",      "OffMsg",  "bOnLine",
-            "bSetOffMsg", "LoginTime",  "bWritePublicMsg",       "bUseFirewall",
-            "LogOutTime", "bOpen",      "Phone",      "Hp_Bp",   "DoAddress",
-            "Address",    "GroupIndex", "Position"};
+            "UserID",          "Passwd",       "Name",       "Email",   "Introduce",  "Sex",
+            "IPAdd",           "Proxy",        "OffMsg",     "bOnLine", "bSetOffMsg", "LoginTime",
+            "bWritePublicMsg", "bUseFirewall", "LogOutTime", "bOpen",   "Phone",      "Hp_Bp",
+            "DoAddress",       "Address",      "GroupIndex", "Position"};
         db::CMemberMDBSet set(&target_);
         openForAdding(set);
         read("MemberTable", kColumns, [&](const SourceRow& r) {
@@ -238,6 +270,7 @@ class Steps {
             st.bind(7, text_.text(r[3]));
             st.step();
             st.reset();
+            ++written_;
         });
     }
 

@@ -41,8 +41,8 @@ class StepFailure : public std::runtime_error {
 };
 
 struct ConversionResult {
-    std::size_t rows = 0;             // new rows written
-    std::size_t replacedBytes = 0;    // bytes that were not valid CP949, carried over as '?'
+    std::size_t rows = 0;           // new rows written
+    std::size_t replacedBytes = 0;  // bytes that were not valid CP949, carried over as '?'
 };
 
 class OldLayoutConversion {

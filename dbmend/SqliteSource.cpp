@@ -57,8 +57,8 @@ void SqliteSource::read(std::string_view table, std::span<const std::string_view
         list += (list.empty() ? "" : ", ") + db::dialect::quote(c);
     }
     // Table order: the order the rows were written in.
-    db::Statement& st = db_.prepare("SELECT " + list + " FROM " + db::dialect::quote(table) +
-                                    " ORDER BY rowid");
+    db::Statement& st =
+        db_.prepare("SELECT " + list + " FROM " + db::dialect::quote(table) + " ORDER BY rowid");
     SourceRow values(columns.size());
     try {
         while (st.step()) {

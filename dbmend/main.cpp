@@ -20,20 +20,21 @@ namespace {
 constexpr const char* kLayoutVersion = "B601";
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: Dbmend [--headless]\n"
-                 "       Dbmend --create [--demo]\n"
-                 "       Dbmend --import-mdb FILE\n"
-                 "  (none)      convert the old installation's OrvaneServer.mdb or OrvaneServer.db\n"
-                 "              in the data folder into OrvaneDB.db, then start OrvaneServer\n"
-                 "  --headless  the same without a window: the progress goes to standard output\n"
-                 "  --create    create OrvaneDB.db of the current layout in the data folder\n"
-                 "              ($ORVANE_HOME, else the program's folder); an existing file is\n"
-                 "              never touched\n"
-                 "  --demo      also write a demo organisation and list its accounts\n"
-                 "  --import-mdb FILE\n"
-                 "              copy every row of the Windows programs' Access file FILE\n"
-                 "              (OrvaneDB.mdb) into OrvaneDB.db, creating it when missing\n");
+    std::fprintf(
+        stderr,
+        "usage: Dbmend [--headless]\n"
+        "       Dbmend --create [--demo]\n"
+        "       Dbmend --import-mdb FILE\n"
+        "  (none)      convert the old installation's OrvaneServer.mdb or OrvaneServer.db\n"
+        "              in the data folder into OrvaneDB.db, then start OrvaneServer\n"
+        "  --headless  the same without a window: the progress goes to standard output\n"
+        "  --create    create OrvaneDB.db of the current layout in the data folder\n"
+        "              ($ORVANE_HOME, else the program's folder); an existing file is\n"
+        "              never touched\n"
+        "  --demo      also write a demo organisation and list its accounts\n"
+        "  --import-mdb FILE\n"
+        "              copy every row of the Windows programs' Access file FILE\n"
+        "              (OrvaneDB.mdb) into OrvaneDB.db, creating it when missing\n");
     return 2;
 }
 

@@ -78,6 +78,10 @@ std::int64_t Statement::columnInt(int index) const {
     return sqlite3_column_int64(stmt_, index);
 }
 
+int Statement::columnCount() const {
+    return sqlite3_column_count(stmt_);
+}
+
 void Statement::reset() {
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);

@@ -35,6 +35,7 @@ class Statement {
     bool step();
     DbValue column(int index) const;
     std::int64_t columnInt(int index) const;
+    int columnCount() const;
     void reset();
 
   private:
