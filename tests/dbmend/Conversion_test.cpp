@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "DbmendRun.h"
 #include "LogWait.h"
 #include "OldLayoutFile.h"
+#include "RunFile.h"
 #include "TempFolder.h"
 #include "common/HostAddress.h"
 #include "common/Secrets.h"
@@ -20,7 +20,7 @@
 namespace {
 
 using orvane::test::cp949;
-using orvane::test::DbmendRun;
+using orvane::test::FileRun;
 using orvane::test::OldLayoutFile;
 using orvane::test::raw;
 using orvane::test::ScopedEnv;
@@ -77,8 +77,8 @@ class ConversionTest : public ::testing::Test {
         std::filesystem::permissions(bin_ / "OrvaneServer", std::filesystem::perms::owner_all);
     }
 
-    DbmendRun run() {
-        return orvane::test::runProgram(bin_ / "Dbmend", {"--headless"}, dir_.path() / "out.txt");
+    FileRun run() {
+        return orvane::test::runFile(bin_ / "Dbmend", {"--headless"}, dir_.path() / "out.txt");
     }
 
     bool serverStarted() {
@@ -137,7 +137,7 @@ TEST_F(ConversionTest, ConvertsEveryTableAsMappedAndStartsTheServer) {
         OldLayoutFile old(oldFile_);
         writeOldInstallation(old);
     }
-    DbmendRun result = run();
+    FileRun result = run();
     ASSERT_EQ(result.exitCode, 0) << result.output;
     for (const char* line :
          {"업데이트를 준비하고 있습니다.", "서버정보 테이블을 업데이트하고 있습니다.",
@@ -199,7 +199,7 @@ TEST_F(ConversionTest, AlreadyConvertedDatabaseIsLeftAlone) {
         writeOldInstallation(old);
     }
     ASSERT_TRUE(orvane::Settings("OrvaneServer").setString("DeskTop", "Version", "B601"));
-    DbmendRun result = run();
+    FileRun result = run();
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.output, "데이타 베이스가 이미 업데이트되었습니다.\n");
     EXPECT_TRUE(std::filesystem::exists(oldFile_));
@@ -247,7 +247,7 @@ TEST_F(ConversionTest, FailedStepLeavesTheNewDatabaseUnchanged) {
             }
         }
         auto before = everything(newFile_);
-        DbmendRun result = run();
+        FileRun result = run();
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_NE(result.output.find(c.failureLine), std::string::npos) << result.output;
         EXPECT_NE(
@@ -275,7 +275,7 @@ TEST_F(ConversionTest, FailedStepLeavesTheNewDatabaseUnchanged) {
 }
 
 TEST_F(ConversionTest, MissingOldFileFailsTheFirstStepAndMissingServerIsReported) {
-    DbmendRun missing = run();
+    FileRun missing = run();
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_NE(missing.output.find("서버정보 테이블을 업데이트 하는데 실패하였습니다."),
               std::string::npos)
@@ -285,7 +285,7 @@ TEST_F(ConversionTest, MissingOldFileFailsTheFirstStepAndMissingServerIsReported
         OldLayoutFile old(oldFile_);
         writeOldInstallation(old);
     }
-    DbmendRun noServer = run();
+    FileRun noServer = run();
     EXPECT_EQ(noServer.exitCode, 1);
     EXPECT_NE(noServer.output.find("[Dbturn] 오르반 서버 프로그램을 실행하는데 실패하였습니다."),
               std::string::npos)

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "DbmendRun.h"
+#include "RunFile.h"
 #include "TempFolder.h"
 #include "common/DailyLog.h"
 #include "common/Settings.h"
@@ -18,11 +18,11 @@ namespace {
 using orvane::test::ScopedEnv;
 using orvane::test::TempFolder;
 
-using orvane::test::DbmendRun;
+using orvane::test::FileRun;
 
-DbmendRun runDbmend(const std::filesystem::path& folder, std::vector<std::string> args) {
-    return orvane::test::runProgram(std::string(ORVANE_BIN_DIR) + "/Dbmend", std::move(args),
-                                    folder / "dbmend.out");
+FileRun runDbmend(const std::filesystem::path& folder, std::vector<std::string> args) {
+    return orvane::test::runFile(std::string(ORVANE_BIN_DIR) + "/Dbmend", std::move(args),
+                                 folder / "dbmend.out");
 }
 
 class DbmendTest : public ::testing::Test {
@@ -34,7 +34,7 @@ class DbmendTest : public ::testing::Test {
 };
 
 TEST_F(DbmendTest, CreateDemoMakesADatabaseTheServerStartsOn) {
-    DbmendRun run = runDbmend(dir_.path(), {"--create", "--demo"});
+    FileRun run = runDbmend(dir_.path(), {"--create", "--demo"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("kim1234"), std::string::npos) << run.output;
     ASSERT_TRUE(std::filesystem::exists(file_));
@@ -81,7 +81,7 @@ TEST_F(DbmendTest, NeverTouchesAnExistingFile) {
         std::ofstream existing(file_);
         existing << "precious";
     }
-    DbmendRun run = runDbmend(dir_.path(), {"--create", "--demo"});
+    FileRun run = runDbmend(dir_.path(), {"--create", "--demo"});
     EXPECT_NE(run.exitCode, 0);
     EXPECT_NE(run.output.find("already exists"), std::string::npos) << run.output;
     std::ifstream in(file_);
@@ -92,7 +92,7 @@ TEST_F(DbmendTest, NeverTouchesAnExistingFile) {
 }
 
 TEST_F(DbmendTest, PlainCreateMakesEmptyTablesAndOtherArgumentsPrintUsage) {
-    DbmendRun run = runDbmend(dir_.path(), {"--create"});
+    FileRun run = runDbmend(dir_.path(), {"--create"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     orvane::db::Database db(file_);
     auto& st = db.prepare(
@@ -106,7 +106,7 @@ TEST_F(DbmendTest, PlainCreateMakesEmptyTablesAndOtherArgumentsPrintUsage) {
                                           {"--demo"},
                                           {"--create", "--import-mdb", "x.mdb"},
                                           {"--import-mdb"}}) {
-        DbmendRun usage = runDbmend(dir_.path(), args);
+        FileRun usage = runDbmend(dir_.path(), args);
         EXPECT_EQ(usage.exitCode, 2);
         EXPECT_NE(usage.output.find("usage: Dbmend"), std::string::npos);
     }

@@ -1,13 +1,17 @@
 #pragma once
-// Runs a Dbmend executable to its end with the current environment; standard output and error
-// are read back from a file.
+// Runs an executable file (for instance a copy of one of the suite's programs in a folder of
+// its own) with this process's environment, to its end within a bound; it is killed by its pid
+// when it does not end. Standard output and error are read back from a file.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LogWait.h"
@@ -16,13 +20,14 @@ extern char** environ;
 
 namespace orvane::test {
 
-struct DbmendRun {
-    int exitCode = -1;
+struct FileRun {
+    int exitCode = -1;  // -1 when it did not end by itself
     std::string output;
 };
 
-inline DbmendRun runProgram(const std::filesystem::path& program, std::vector<std::string> args,
-                            const std::filesystem::path& outputFile) {
+inline FileRun runFile(const std::filesystem::path& program, std::vector<std::string> args,
+                       const std::filesystem::path& outputFile,
+                       std::chrono::milliseconds bound = std::chrono::seconds(60)) {
     std::string exe = program.string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -35,11 +40,16 @@ inline DbmendRun runProgram(const std::filesystem::path& program, std::vector<st
     }
     argv.push_back(nullptr);
     pid_t pid = 0;
-    DbmendRun run;
+    FileRun run;
     if (::posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
         int status = 0;
-        ::waitpid(pid, &status, 0);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        bool ended = waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, bound);
+        if (!ended) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        } else if (WIFEXITED(status)) {
+            run.exitCode = WEXITSTATUS(status);
+        }
     }
     posix_spawn_file_actions_destroy(&actions);
     run.output = readFile(outputFile);
