@@ -7,10 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "AccessImport.h"
 #include "ConversionRun.h"
 #include "DatabaseCreator.h"
 #include "DemoOrganisation.h"
 #include "HeadlessDbmendUi.h"
+#include "MdbSource.h"
 #include "common/Paths.h"
 #include "common/Settings.h"
 #include "common/db/Database.h"
@@ -73,6 +75,55 @@ int create(bool demo) {
     return 0;
 }
 
+// Shows each table as it is copied and the rows done.
+class ImportDisplay : public orvane::dbmend::ConversionProgress {
+  public:
+    explicit ImportDisplay(orvane::dbmend::DbmendUi& ui) : ui_(ui) {}
+    void stepStarted(std::string_view table) override { ui_.status(table); }
+    void rowsDone(std::size_t done, std::size_t total) override { ui_.progress(done, total); }
+
+  private:
+    orvane::dbmend::DbmendUi& ui_;
+};
+
+int importMdb(const std::filesystem::path& file) {
+    orvane::dbmend::HeadlessDbmendUi ui;
+    ImportDisplay display(ui);
+    std::filesystem::path target = orvane::db::Database::defaultFile();
+    orvane::dbmend::ImportResult result;
+    try {
+        orvane::dbmend::MdbSource source(file);
+        std::error_code ec;
+        if (std::filesystem::exists(target, ec)) {
+            orvane::db::Database db(target);
+            result = orvane::dbmend::AccessImport(source, db).run(display);
+        } else {
+            std::string error;
+            bool created = orvane::dbmend::DatabaseCreator(target).create(
+                [&](orvane::db::Database& db) {
+                    result = orvane::dbmend::AccessImport(source, db).run(display);
+                },
+                error);
+            if (!created) {
+                throw orvane::db::DbError(0, error);
+            }
+        }
+    } catch (const orvane::db::DbError& e) {
+        std::fprintf(stderr, "Dbmend: nothing imported: %s\n", e.what());
+        return 1;
+    }
+    if (!orvane::Settings("OrvaneServer").setString("DeskTop", "Version", kLayoutVersion)) {
+        std::fprintf(stderr, "Dbmend: the settings file cannot be written\n");
+        return 1;
+    }
+    std::printf("Imported %zu rows from %s into %s\n", result.rows, file.c_str(), target.c_str());
+    if (result.replacedBytes > 0) {
+        std::printf("%zu bytes that are not valid CP949 were carried over as '?'\n",
+                    result.replacedBytes);
+    }
+    return 0;
+}
+
 int convert() {
     orvane::dbmend::HeadlessDbmendUi ui;
     orvane::dbmend::ConversionRun run(ui, {orvane::dataFolder(), orvane::executableFolder()});
@@ -107,7 +158,7 @@ int main(int argc, char** argv) {
         return usage();
     }
     if (!importFile.empty()) {
-        return usage();  // filled in below
+        return headless ? usage() : importMdb(importFile);
     }
     (void)headless;
     return convert();
