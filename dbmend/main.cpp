@@ -3,6 +3,8 @@
 // version is not the current one). --create [--demo] creates an empty (or demo) database;
 // --import-mdb FILE copies the rows of the Windows programs' Access file into it.
 
+#include <QApplication>
+#include <QTimer>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -10,12 +12,16 @@
 #include "AccessImport.h"
 #include "ConversionRun.h"
 #include "DatabaseCreator.h"
+#include "DbmendWindow.h"
 #include "DemoOrganisation.h"
 #include "HeadlessDbmendUi.h"
 #include "MdbSource.h"
 #include "common/Paths.h"
 #include "common/Settings.h"
 #include "common/db/Database.h"
+#include "common/ui/Decoration.h"
+#include "common/ui/QtMessageBoxes.h"
+#include "common/ui/UiMode.h"
 
 namespace {
 
@@ -124,7 +130,29 @@ int importMdb(const std::filesystem::path& file) {
     return 0;
 }
 
-int convert() {
+// The conversion in the progress window, started once the window is on screen.
+int convertInWindow(int argc, char** argv) {
+    QApplication app(argc, argv);
+    orvane::ui::Decoration::apply(app);
+    orvane::ui::QtMessageBoxes boxes;
+    orvane::dbmend::DbmendWindow window(boxes);
+    int code = 1;
+    QTimer::singleShot(0, &window, [&] {
+        orvane::dbmend::ConversionRun run(window,
+                                          {orvane::dataFolder(), orvane::executableFolder()});
+        code = run.run();
+        window.close();
+        app.quit();
+    });
+    window.show();
+    app.exec();
+    return code;
+}
+
+int convert(int argc, char** argv, bool headless) {
+    if (!headless && orvane::ui::chooseUiMode(argc, argv) == orvane::ui::UiMode::Desktop) {
+        return convertInWindow(argc, argv);
+    }
     orvane::dbmend::HeadlessDbmendUi ui;
     orvane::dbmend::ConversionRun run(ui, {orvane::dataFolder(), orvane::executableFolder()});
     return run.run();
@@ -160,6 +188,5 @@ int main(int argc, char** argv) {
     if (!importFile.empty()) {
         return headless ? usage() : importMdb(importFile);
     }
-    (void)headless;
-    return convert();
+    return convert(argc, argv, headless);
 }
