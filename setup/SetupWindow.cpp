@@ -34,7 +34,7 @@ SetupWindow::SetupWindow(Launcher& launcher, ui::MessageBoxes& boxes, QWidget* p
     setWindowTitle(QStringLiteral("QuillSetup"));
     setFixedSize(kWidth, kHeight);
     status_->setObjectName(QStringLiteral("status"));
-    status_->setGeometry(6, 34, kWidth - 12, 38);
+    status_->setGeometry(5, 33, kWidth - 10, 42);
     status_->setWordWrap(true);
     status_->setAlignment(Qt::AlignCenter);
     QFont small = status_->font();
@@ -42,7 +42,7 @@ SetupWindow::SetupWindow(Launcher& launcher, ui::MessageBoxes& boxes, QWidget* p
     status_->setFont(small);
     status_->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0); background: rgb(255, 206, 0);"));
     bar_->setObjectName(QStringLiteral("progress"));
-    bar_->setGeometry(6, 75, kWidth - 12, 9);
+    bar_->setGeometry(6, 77, kWidth - 12, 8);
     bar_->setRange(0, kProgressEnd);
     bar_->setTextVisible(false);
     blink_.setInterval(700);
