@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "common/NumberText.h"
+#include "common/Secrets.h"
 #include "common/Settings.h"
 
 namespace orvane::setup {
@@ -75,6 +76,11 @@ DownloadSource DownloadSource::load() {
     DownloadSource source;
     source.mirrors = parseMirrors(settings.getString("Download", "Mirrors"));
     source.password = settings.getProtected("Download", "Password");
+    // A password an administrator wrote in plain text is sealed the first time it is read.
+    std::optional<std::string> stored = settings.find("Download", "Password");
+    if (stored && !stored->empty() && !Secrets::isSealed(*stored)) {
+        settings.setProtected("Download", "Password", source.password);
+    }
     return source;
 }
 

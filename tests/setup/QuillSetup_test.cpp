@@ -123,6 +123,8 @@ class QuillSetupTest : public ::testing::Test {
 };
 
 TEST_F(QuillSetupTest, FirstServerDownloadsVerifiesAndStartsTheInstaller) {
+    // The administrator wrote the FTP password in plain text: it works and gets sealed.
+    ASSERT_TRUE(orvane::Settings("QuillSetup").setString("Download", "Password", kPassword));
     makeLauncher(InstallTrailer{"본사 메신저", "10.1.2.3", "9201", "kim", "kim1234"}.block());
     auto result = run();
     EXPECT_EQ(result.exitCode, 0) << result.output;
@@ -133,6 +135,8 @@ TEST_F(QuillSetupTest, FirstServerDownloadsVerifiesAndStartsTheInstaller) {
     EXPECT_EQ(orvane::setup::sha256Of(launchFolder_ / "QuillMsg_setup").value_or(""),
               installerSha_);
     EXPECT_FALSE(std::filesystem::exists(launchFolder_ / "QuillMsg_setup.part"));
+    EXPECT_TRUE(orvane::Secrets::isSealed(
+        orvane::Settings("QuillSetup").getString("Download", "Password")));
 
     EXPECT_EQ(client_.getInt("OrvaneServer", "TotalCnt"), 1);
     EXPECT_EQ(client_.getString("OrvaneServer", "OrvaneEntry0"), "본사 메신저");
