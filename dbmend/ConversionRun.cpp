@@ -51,6 +51,7 @@ int ConversionRun::run() {
         ui_.message(texts::kAlreadyConverted);
         return 0;
     }
+    ui_.open();
     if (!convert() || !storeVersion()) {
         return 1;
     }

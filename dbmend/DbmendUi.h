@@ -15,6 +15,9 @@ class DbmendUi {
 
     virtual ~DbmendUi() = default;
 
+    // The conversion begins (the database is not converted yet): a window shows itself now.
+    virtual void open() {}
+
     virtual void status(std::string_view text) = 0;
     virtual void progress(std::size_t done, std::size_t total) = 0;
     // Shows a message box and returns when it is closed. An empty caption is the window title.

@@ -50,6 +50,11 @@ DbmendWindow::DbmendWindow(ui::MessageBoxes& boxes, QWidget* parent)
     layout->addWidget(rows_);
 }
 
+void DbmendWindow::open() {
+    show();
+    QCoreApplication::processEvents();
+}
+
 void DbmendWindow::status(std::string_view text) {
     status_->setText(qs(text));
 }

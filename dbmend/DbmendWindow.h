@@ -26,6 +26,7 @@ class DbmendWindow : public QDialog, public DbmendUi {
   public:
     explicit DbmendWindow(ui::MessageBoxes& boxes, QWidget* parent = nullptr);
 
+    void open() override;
     void status(std::string_view text) override;
     void progress(std::size_t done, std::size_t total) override;
     void message(std::string_view text, std::string_view caption, Icon icon) override;

@@ -130,7 +130,7 @@ int importMdb(const std::filesystem::path& file) {
     return 0;
 }
 
-// The conversion in the progress window, started once the window is on screen.
+// The conversion in the progress window, which shows itself once the conversion begins.
 int convertInWindow(int argc, char** argv) {
     QApplication app(argc, argv);
     orvane::ui::Decoration::apply(app);
@@ -144,7 +144,6 @@ int convertInWindow(int argc, char** argv) {
         window.close();
         app.quit();
     });
-    window.show();
     app.exec();
     return code;
 }

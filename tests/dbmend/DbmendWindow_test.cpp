@@ -9,8 +9,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include "OldLayoutFile.h"
 #include "TempFolder.h"
 #include "common/Settings.h"
+#include "common/db/Database.h"
+#include "common/db/Schema.h"
 #include "common/ui/Decoration.h"
 #include "common/ui/RecordingMessageBoxes.h"
 #include "dbmend/ConversionRun.h"
@@ -81,6 +84,42 @@ class DbmendWindowTest : public QObject {
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Dbmend\n버전 1.0")});
     }
 
+    // A whole conversion shown in the window: the steps on its line, the rows on its bar, the
+    // server's failed start in a box captioned "Dbturn".
+    void convertsInTheWindow() {
+        orvane::test::TempFolder dir;
+        orvane::test::ScopedEnv config("XDG_CONFIG_HOME", (dir.path() / "config").string());
+        {
+            orvane::db::Database db(dir.path() / "OrvaneDB.db", orvane::db::Database::Mode::Create);
+            orvane::db::schema::create(db);
+            orvane::test::OldLayoutFile old(dir.path() / "OrvaneServer.db");
+            using orvane::test::cp949;
+            old.add("GroupVersion", cp949("1"), cp949("S"), cp949("본사"), cp949("v"), 50, 9201);
+            for (int i = 0; i < 30; ++i) {
+                old.add("GroupTable", cp949("부서"),
+                        cp949(i < 10 ? "0" + std::to_string(i) : std::to_string(i)));
+            }
+            old.close();
+        }
+        orvane::ui::RecordingMessageBoxes boxes;
+        orvane::dbmend::DbmendWindow window(boxes);
+        QString seenMidway;
+        QTimer::singleShot(2500, &window, [&] {
+            seenMidway = window.statusText();
+            QVERIFY(window.grab().save(screenshotPath(QStringLiteral("dbmend-converting.png"))));
+        });
+        orvane::dbmend::ConversionRun run(window, {dir.path(), dir.path()});
+        QCOMPARE(run.run(), 1);
+        QVERIFY(seenMidway.endsWith(QStringLiteral("을 업데이트하고 있습니다.")));
+        QCOMPARE(window.statusText(), QStringLiteral("기존 오르반서버 MDB 를 제거하고 있습니다."));
+        auto* rows = window.findChild<QProgressBar*>(QStringLiteral("rows"));
+        QCOMPARE(rows->value(), 31);
+        QCOMPARE(rows->maximum(), 31);
+        QCOMPARE(boxes.shown().size(), 1);
+        QCOMPARE(boxes.shown()[0].caption, QStringLiteral("Dbturn"));
+        QCOMPARE(orvane::Settings("OrvaneServer").getString("DeskTop", "Version"), "B601");
+    }
+
     // The already-converted check, through the window: its message box, nothing else.
     void alreadyConvertedShowsItsMessageBox() {
         orvane::test::TempFolder dir;
@@ -88,9 +127,9 @@ class DbmendWindowTest : public QObject {
         QVERIFY(orvane::Settings("OrvaneServer").setString("DeskTop", "Version", "B601"));
         orvane::ui::RecordingMessageBoxes boxes;
         orvane::dbmend::DbmendWindow window(boxes);
-        window.show();
         orvane::dbmend::ConversionRun run(window, {dir.path(), dir.path()});
         QCOMPARE(run.run(), 0);
+        QVERIFY(!window.isVisible());  // the window never opened
         QCOMPARE(boxes.texts(),
                  QStringList{QStringLiteral("데이타 베이스가 이미 업데이트되었습니다.")});
         QCOMPARE(boxes.shown()[0].caption, QStringLiteral("오르반서버Dbmend"));
