@@ -117,6 +117,16 @@ void openForAdding(db::RecordSet& set) {
     set.open();
 }
 
+// A record set keeps every row added through it (so that its key can be read back); a long
+// conversion opens its sets afresh now and then, so its memory stays flat however many rows.
+void added(db::RecordSet& set, std::size_t written) {
+    constexpr std::size_t kRowsPerOpen = 1024;
+    if (written % kRowsPerOpen == 0) {
+        set.close();
+        openForAdding(set);
+    }
+}
+
 class Steps {
   public:
     Steps(SourceDatabase& source, db::Database& target, const std::string& hostAddress,
@@ -153,6 +163,7 @@ class Steps {
             set.PID = set.WebPort = set.TemplateNum = 0;
             set.bOpen = true;
             set.update();
+            added(set, written_);
         });
     }
 
@@ -169,6 +180,7 @@ class Steps {
             const std::string& id = set.GroupID;
             set.Position = id.size() >= 2 ? numberAt(id, id.size() - 2, 2).value_or(0) : 0;
             set.update();
+            added(set, written_);
         });
     }
 
@@ -206,6 +218,7 @@ class Steps {
             set.GroupID = text_.text(r[20]);
             set.Position = static_cast<int>(SourceText::number(r[21]));
             set.update();
+            added(set, written_);
         });
     }
 
@@ -223,6 +236,8 @@ class Steps {
             set.UserID = text_.text(r[0]);
             set.ListID = text_.text(r[1]);
             set.update();
+            added(antenna, written_);
+            added(blacklist, written_);
         });
     }
 
@@ -246,6 +261,7 @@ class Steps {
             set.bRead = false;
             set.bMemo = SourceText::flag(r[4]);
             set.update();
+            added(set, written_);
         });
     }
 

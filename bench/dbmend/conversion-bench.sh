@@ -17,6 +17,9 @@ WORK=$(mktemp -d /tmp/orvane-dbench-XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 mkdir -p "$WORK/bin" "$WORK/data" "$WORK/config"
 cp "$BIN/Dbmend" "$WORK/bin/Dbmend"
+# The server Dbmend starts at the end: a stand-in that does nothing.
+printf '#!/bin/sh\nexit 0\n' > "$WORK/bin/OrvaneServer"
+chmod +x "$WORK/bin/OrvaneServer"
 export ORVANE_HOME="$WORK/data" XDG_CONFIG_HOME="$WORK/config"
 
 /usr/bin/python3 "$HERE/old_layout.py" "$WORK/data/OrvaneServer.db" "$MEMBERS" "$MEMOS"
@@ -32,7 +35,7 @@ else
 fi
 end=$(date +%s.%N)
 grep -E "행을 옮겼습니다|실패" "$WORK/out.txt" || true
-awk -v s="$start" -v e="$end" -v m="$MEMBERS" -v n="$MEMOS" -v rss="$(cat "$WORK/rss")" \
+awk -v s="$start" -v e="$end" -v m="$MEMBERS" -v n="$MEMOS" -v rss="$(tail -1 "$WORK/rss")" \
     'BEGIN { rows = 2 * m + n + 151; t = e - s;
              printf "rows %d, %.2f s, %.0f rows/s, peak RSS %.1f MiB (0: not measured)\n",
                     rows, t, rows / t, rss / 1024 }'
