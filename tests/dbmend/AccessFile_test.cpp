@@ -10,6 +10,7 @@
 
 #include "AccessFile.h"
 #include "LogWait.h"
+#include "QueryRows.h"
 #include "RunFile.h"
 #include "TempFolder.h"
 #include "common/CodePage.h"
@@ -33,24 +34,7 @@ std::string cp949(std::string_view utf8) {
 }
 
 std::vector<std::string> rows(const std::filesystem::path& file, const std::string& sql) {
-    orvane::db::Database db(file);
-    auto& query = db.prepare(sql);
-    std::vector<std::string> out;
-    while (query.step()) {
-        std::string row;
-        for (int i = 0; i < query.columnCount(); ++i) {
-            auto v = query.column(i);
-            if (auto* s = std::get_if<std::string>(&v)) {
-                row += *s;
-            } else if (auto* n = std::get_if<std::int64_t>(&v)) {
-                row += std::to_string(*n);
-            }
-            row += "|";
-        }
-        out.push_back(row);
-    }
-    query.reset();
-    return out;
+    return orvane::test::queryRows(file, sql);
 }
 
 class AccessFileTest : public ::testing::Test {

@@ -9,6 +9,7 @@
 
 #include "LogWait.h"
 #include "OldLayoutFile.h"
+#include "QueryRows.h"
 #include "RunFile.h"
 #include "TempFolder.h"
 #include "common/HostAddress.h"
@@ -26,26 +27,8 @@ using orvane::test::raw;
 using orvane::test::ScopedEnv;
 using orvane::test::TempFolder;
 
-// All rows of a query, each as its columns' texts joined by "|" (NULL as nothing).
 std::vector<std::string> rows(const std::filesystem::path& file, const std::string& sql) {
-    orvane::db::Database db(file);
-    auto& query = db.prepare(sql);
-    std::vector<std::string> out;
-    while (query.step()) {
-        std::string row;
-        for (int i = 0; i < query.columnCount(); ++i) {
-            auto v = query.column(i);
-            if (auto* s = std::get_if<std::string>(&v)) {
-                row += *s;
-            } else if (auto* n = std::get_if<std::int64_t>(&v)) {
-                row += std::to_string(*n);
-            }
-            row += "|";
-        }
-        out.push_back(row);
-    }
-    query.reset();
-    return out;
+    return orvane::test::queryRows(file, sql);
 }
 
 // Every row of every table of the current layout, for before/after comparisons.
