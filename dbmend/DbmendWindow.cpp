@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
@@ -89,6 +90,14 @@ QString DbmendWindow::statusText() const {
 
 QString DbmendWindow::aboutText() {
     return QStringLiteral("Dbmend\n") + qs(texts::kAboutVersion);
+}
+
+void DbmendWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void DbmendWindow::contextMenuEvent(QContextMenuEvent* event) {

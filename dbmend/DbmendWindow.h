@@ -39,7 +39,8 @@ class DbmendWindow : public QDialog, public DbmendUi {
 
   protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void reject() override {}  // Escape does not stop a conversion half-way
+    // Escape does not stop a conversion half-way (the window still closes when it is done).
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     void showAbout();

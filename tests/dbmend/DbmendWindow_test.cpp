@@ -118,6 +118,9 @@ class DbmendWindowTest : public QObject {
         QCOMPARE(boxes.shown().size(), 1);
         QCOMPARE(boxes.shown()[0].caption, QStringLiteral("Dbturn"));
         QCOMPARE(orvane::Settings("OrvaneServer").getString("DeskTop", "Version"), "B601");
+        // Done: the window closes (a window refusing to close would keep the program alive).
+        QVERIFY(window.close());
+        QVERIFY(!window.isVisible());
     }
 
     // The already-converted check, through the window: its message box, nothing else.
