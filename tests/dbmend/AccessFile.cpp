@@ -1,5 +1,7 @@
 #include "AccessFile.h"
 
+#include <iconv.h>
+
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -10,8 +12,19 @@
 namespace orvane::test {
 namespace {
 
-constexpr std::size_t kPage = 2048;
-using Page = std::array<std::uint8_t, kPage>;
+// Where the two formats differ.
+struct Format {
+    bool jet4;
+    std::size_t pageSize;
+    std::size_t rowCountAt;  // of a data page
+    std::size_t countSize;   // bytes of a row's column count, eod, offsets, var count
+    std::size_t rc4Length;   // of the header's scrambled block
+};
+
+constexpr Format kJet3{false, 2048, 8, 1, 126};
+constexpr Format kJet4{true, 4096, 12, 2, 128};
+
+using Page = std::vector<std::uint8_t>;
 
 void put16(Page& p, std::size_t at, unsigned v) {
     p[at] = static_cast<std::uint8_t>(v);
@@ -30,6 +43,32 @@ void append32(std::string& s, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) {
         s += static_cast<char>((v >> (8 * i)) & 0xFF);
     }
+}
+void appendCount(std::string& s, const Format& f, unsigned v) {
+    if (f.countSize == 2) {
+        append16(s, v);
+    } else {
+        if (v > 255) {
+            throw std::runtime_error("Jet 3 row longer than 255 bytes");
+        }
+        s += static_cast<char>(v);
+    }
+}
+
+std::string ucs2(const std::string& utf8) {
+    iconv_t cd = iconv_open("UCS-2LE", "UTF-8");
+    std::string out(utf8.size() * 2 + 2, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    std::size_t inLeft = utf8.size();
+    char* dst = out.data();
+    std::size_t outLeft = out.size();
+    std::size_t r = iconv(cd, &in, &inLeft, &dst, &outLeft);
+    iconv_close(cd);
+    if (r == static_cast<std::size_t>(-1)) {
+        throw std::runtime_error("text is not UTF-8");
+    }
+    out.resize(out.size() - outLeft);
+    return out;
 }
 
 // The header page's settings block is scrambled with RC4 under a fixed key.
@@ -50,16 +89,16 @@ void rc4(const std::uint8_t* key, std::size_t keyLen, std::uint8_t* data, std::s
     }
 }
 
-Page headerPage() {
-    Page p{};
+Page headerPage(const Format& f) {
+    Page p(f.pageSize, 0);
     p[1] = 0x01;
     std::memcpy(&p[4], "Standard Jet DB", 15);
-    put32(p, 0x14, 0);       // Jet 3
+    put32(p, 0x14, f.jet4 ? 1 : 0);
     put16(p, 0x3A, 0x0412);  // Korean sort order
     put16(p, 0x3C, 949);     // code page
     put32(p, 0x3E, 0);       // no page encryption
     const std::uint8_t key[4] = {0xC7, 0xDA, 0x39, 0x6B};
-    rc4(key, 4, &p[0x18], 126);
+    rc4(key, 4, &p[0x18], f.rc4Length);
     return p;
 }
 
@@ -108,11 +147,32 @@ double accessDate(const std::string& iso) {
     return static_cast<double>((day - epoch).count());
 }
 
-std::string encodeRow(const AccessTable& t, const std::vector<AccessValue>& values) {
+// The stored bytes of a variable column's value.
+std::string varBytes(const Format& f, AccessType type, const std::string& value) {
+    std::string data = f.jet4 ? ucs2(value) : value;
+    if (type == AccessType::Memo) {
+        std::string header;
+        append32(header, static_cast<std::uint32_t>(data.size()) | 0x80000000u);
+        header.append(8, '\0');
+        data = header + data;
+    }
+    return data;
+}
+
+// A row: column count, fixed part, variable part, then from the end backwards the null mask
+// (a set bit: not null, or true for yes/no), the variable count, the variable columns'
+// offsets and the end of the variable data.
+std::string encodeRow(const Format& f, const AccessTable& t,
+                      const std::vector<AccessValue>& values) {
     std::size_t n = t.columns.size();
     std::string fixed;
     std::string var;
+    std::vector<unsigned> offsets;
     std::vector<std::uint8_t> mask((n + 7) / 8, 0);
+    std::size_t varStart = f.countSize;
+    for (const AccessColumn& c : t.columns) {
+        varStart += fixedSize(c.type);
+    }
     for (std::size_t i = 0; i < n; ++i) {
         const AccessColumn& c = t.columns[i];
         const AccessValue& v = i < values.size() ? values[i] : AccessValue{};
@@ -132,125 +192,125 @@ std::string encodeRow(const AccessTable& t, const std::vector<AccessValue>& valu
                 fixed.append(bytes, 8);
             }
         } else {
+            offsets.push_back(static_cast<unsigned>(varStart + var.size()));
             if (v) {
-                std::string data = *v;
-                if (c.type == AccessType::Memo) {
-                    std::string header;
-                    append32(header, static_cast<std::uint32_t>(data.size()) | 0x80000000u);
-                    header.append(8, '\0');
-                    data = header + data;
-                }
-                var += data;
+                var += varBytes(f, c.type, *v);
             }
         }
         if (present) {
             mask[i / 8] |= static_cast<std::uint8_t>(1 << (i % 8));
         }
     }
-    // Offsets from the row's start: num_cols byte, fixed part, then the variable part.
-    std::size_t varStart = 1 + fixed.size();
-    std::string row(1, static_cast<char>(n));
+    std::string row;
+    appendCount(row, f, static_cast<unsigned>(n));
     row += fixed;
     row += var;
-    std::vector<unsigned> offsets;
-    std::size_t pos = varStart;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (isFixed(t.columns[i].type)) {
-            continue;
-        }
-        const AccessValue& v = i < values.size() ? values[i] : AccessValue{};
-        offsets.push_back(static_cast<unsigned>(pos));
-        if (v) {
-            pos += v->size() + (t.columns[i].type == AccessType::Memo ? 12 : 0);
-        }
-    }
-    unsigned eod = static_cast<unsigned>(pos);
     if (!offsets.empty()) {
-        row += static_cast<char>(eod);
+        appendCount(row, f, static_cast<unsigned>(varStart + var.size()));  // end of the data
         for (auto it = offsets.rbegin(); it != offsets.rend(); ++it) {
-            row += static_cast<char>(*it);
+            appendCount(row, f, *it);
         }
-        row += static_cast<char>(offsets.size());
+        appendCount(row, f, static_cast<unsigned>(offsets.size()));
     }
     row.append(reinterpret_cast<const char*>(mask.data()), mask.size());
-    if (row.size() > 255) {
+    if (!f.jet4 && row.size() > 255) {
         throw std::runtime_error("row of " + t.name + " longer than 255 bytes");
     }
     return row;
 }
 
 // Data pages of one table: rows packed from the end of each page.
-std::vector<Page> dataPages(std::uint32_t tdefPage, const std::vector<std::string>& rows,
-                            std::uint8_t kind = 0x01) {
+std::vector<Page> dataPages(const Format& f, std::uint32_t tdefPage,
+                            const std::vector<std::string>& rows) {
     std::vector<Page> pages;
     std::size_t next = 0;
+    std::size_t offsetsAt = f.rowCountAt + 2;
     do {
-        Page p{};
-        p[0] = kind;
+        Page p(f.pageSize, 0);
+        p[0] = 0x01;
         p[1] = 0x01;
         put32(p, 4, tdefPage);
-        std::size_t end = kPage;
+        std::size_t end = f.pageSize;
         unsigned count = 0;
         while (next < rows.size()) {
             const std::string& r = rows[next];
-            std::size_t headerEnd = 10 + 2 * (count + 1);
+            std::size_t headerEnd = offsetsAt + 2 * (count + 1);
             if (end < r.size() || end - r.size() < headerEnd) {
+                if (count == 0) {
+                    throw std::runtime_error("a row longer than a page");
+                }
                 break;
             }
             end -= r.size();
             std::memcpy(&p[end], r.data(), r.size());
-            put16(p, 10 + 2 * count, static_cast<unsigned>(end));
+            put16(p, offsetsAt + 2 * count, static_cast<unsigned>(end));
             ++count;
             ++next;
         }
-        put16(p, 8, count);
-        put16(p, 2, static_cast<unsigned>(end - (10 + 2 * count)));
+        put16(p, f.rowCountAt, count);
+        put16(p, 2, static_cast<unsigned>(end - (offsetsAt + 2 * count)));
         pages.push_back(p);
     } while (next < rows.size());
     return pages;
 }
 
-Page tdefPage(const AccessTable& t, std::uint32_t usageRow) {
-    Page p{};
+Page tdefPage(const Format& f, const AccessTable& t, std::uint32_t usageRow) {
+    Page p(f.pageSize, 0);
     p[0] = 0x02;
     p[1] = 0x01;
-    p[2] = 'V';
-    p[3] = 'C';
+    if (!f.jet4) {
+        p[2] = 'V';
+        p[3] = 'C';
+    }
     unsigned varCount = 0;
     for (const auto& c : t.columns) {
         varCount += isFixed(c.type) ? 0 : 1;
     }
-    put32(p, 12, static_cast<std::uint32_t>(t.rows.size()));
-    p[20] = 0x4E;
-    put16(p, 21, static_cast<unsigned>(t.columns.size()));
-    put16(p, 23, varCount);
-    put16(p, 25, static_cast<unsigned>(t.columns.size()));
-    put32(p, 27, 0);
-    put32(p, 31, 0);
-    put32(p, 35, usageRow);
-    put32(p, 39, usageRow);
-    std::size_t at = 43;
+    // The table block: Jet 4 has 20 more bytes before the table type.
+    std::size_t shift = f.jet4 ? 20 : 0;
+    put32(p, f.jet4 ? 16 : 12, static_cast<std::uint32_t>(t.rows.size()));
+    p[20 + shift] = 0x4E;
+    put16(p, 21 + shift, static_cast<unsigned>(t.columns.size()));
+    put16(p, 23 + shift, varCount);
+    put16(p, 25 + shift, static_cast<unsigned>(t.columns.size()));
+    put32(p, 27 + shift, 0);
+    put32(p, 31 + shift, 0);
+    put32(p, 35 + shift, usageRow);
+    put32(p, 39 + shift, usageRow);
+    std::size_t at = 43 + shift;
     unsigned fixedOffset = 0;
     unsigned varIndex = 0;
+    std::size_t extra = f.jet4 ? 4 : 0;  // Jet 4's unknown field after the type
     for (std::size_t i = 0; i < t.columns.size(); ++i) {
         const AccessColumn& c = t.columns[i];
         p[at] = typeCode(c.type);
-        put16(p, at + 1, static_cast<unsigned>(i));
-        put16(p, at + 3, isFixed(c.type) ? 0 : varIndex);
-        put16(p, at + 5, static_cast<unsigned>(i));
-        put16(p, at + 7, 0x0412);
-        put16(p, at + 9, 949);
-        p[at + 13] = static_cast<std::uint8_t>((isFixed(c.type) ? 0x01 : 0x00) | 0x02);
-        put16(p, at + 14, isFixed(c.type) ? fixedOffset : 0);
-        put16(p, at + 16, c.type == AccessType::Text ? 255 : fixedSize(c.type));
+        put16(p, at + 1 + extra, static_cast<unsigned>(i));
+        put16(p, at + 3 + extra, isFixed(c.type) ? 0 : varIndex);
+        put16(p, at + 5 + extra, static_cast<unsigned>(i));
+        put16(p, at + 7 + extra, 0x0412);
+        if (!f.jet4) {
+            put16(p, at + 9, 949);
+        }
+        std::size_t flags = f.jet4 ? 15 : 13;
+        p[at + flags] = static_cast<std::uint8_t>((isFixed(c.type) ? 0x01 : 0x00) | 0x02);
+        std::size_t tail = f.jet4 ? 21 : 14;
+        put16(p, at + tail, isFixed(c.type) ? fixedOffset : 0);
+        unsigned textSize = f.jet4 ? 510 : 255;
+        put16(p, at + tail + 2, c.type == AccessType::Text ? textSize : fixedSize(c.type));
         fixedOffset += fixedSize(c.type);
         varIndex += isFixed(c.type) ? 0 : 1;
-        at += 18;
+        at += f.jet4 ? 25 : 18;
     }
     for (const auto& c : t.columns) {
-        p[at++] = static_cast<std::uint8_t>(c.name.size());
-        std::memcpy(&p[at], c.name.data(), c.name.size());
-        at += c.name.size();
+        std::string name = f.jet4 ? ucs2(c.name) : c.name;
+        if (f.jet4) {
+            put16(p, at, static_cast<unsigned>(name.size()));
+            at += 2;
+        } else {
+            p[at++] = static_cast<std::uint8_t>(name.size());
+        }
+        std::memcpy(&p[at], name.data(), name.size());
+        at += name.size();
     }
     put32(p, 8, static_cast<std::uint32_t>(at - 8));
     return p;
@@ -258,7 +318,9 @@ Page tdefPage(const AccessTable& t, std::uint32_t usageRow) {
 
 }  // namespace
 
-void writeAccessFile(const std::filesystem::path& file, const std::vector<AccessTable>& tables) {
+void writeAccessFile(const std::filesystem::path& file, const std::vector<AccessTable>& tables,
+                     AccessFormat format) {
+    const Format& f = format == AccessFormat::Jet4 ? kJet4 : kJet3;
     // Page 0 header, page 1 the usage maps (one row per table), page 2 the catalog's
     // definition, then per table its definition and its data pages; the catalog's data last.
     AccessTable catalog{"MSysObjects",
@@ -269,7 +331,7 @@ void writeAccessFile(const std::filesystem::path& file, const std::vector<Access
                          {"Flags", AccessType::Long},
                          {"LvProp", AccessType::Memo}},
                         {}};
-    std::vector<Page> pages{headerPage(), Page{}, Page{}};
+    std::vector<Page> pages{headerPage(f), Page(f.pageSize, 0), Page(f.pageSize, 0)};
     std::vector<std::vector<std::uint32_t>> owned;  // data pages per table (catalog first)
     owned.emplace_back();
     for (std::size_t i = 0; i < tables.size(); ++i) {
@@ -278,25 +340,24 @@ void writeAccessFile(const std::filesystem::path& file, const std::vector<Access
                                 "1", "0", std::nullopt});
         std::vector<std::string> rows;
         for (const auto& r : tables[i].rows) {
-            rows.push_back(encodeRow(tables[i], r));
+            rows.push_back(encodeRow(f, tables[i], r));
         }
-        pages.push_back(tdefPage(tables[i], (1u << 8) | static_cast<std::uint32_t>(i + 1)));
+        pages.push_back(tdefPage(f, tables[i], (1u << 8) | static_cast<std::uint32_t>(i + 1)));
         owned.emplace_back();
-        for (Page& d : dataPages(tdef, rows)) {
+        for (Page& d : dataPages(f, tdef, rows)) {
             owned.back().push_back(static_cast<std::uint32_t>(pages.size()));
             pages.push_back(d);
         }
     }
     std::vector<std::string> catalogRows;
     for (const auto& r : catalog.rows) {
-        catalogRows.push_back(encodeRow(catalog, r));
+        catalogRows.push_back(encodeRow(f, catalog, r));
     }
-    for (Page& d : dataPages(2, catalogRows)) {
+    for (Page& d : dataPages(f, 2, catalogRows)) {
         owned.front().push_back(static_cast<std::uint32_t>(pages.size()));
         pages.push_back(d);
     }
-    pages[2] = tdefPage(catalog, (1u << 8) | 0u);
-    put32(pages[2], 12, static_cast<std::uint32_t>(catalog.rows.size()));
+    pages[2] = tdefPage(f, catalog, (1u << 8) | 0u);
 
     // Usage maps: type 0, starting at page 0, one bit per page.
     std::vector<std::string> maps;
@@ -309,11 +370,11 @@ void writeAccessFile(const std::filesystem::path& file, const std::vector<Access
         }
         maps.push_back(map + bits);
     }
-    pages[1] = dataPages(0, maps).at(0);
+    pages[1] = dataPages(f, 0, maps).at(0);
 
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     for (const Page& p : pages) {
-        out.write(reinterpret_cast<const char*>(p.data()), kPage);
+        out.write(reinterpret_cast<const char*>(p.data()), static_cast<std::streamsize>(p.size()));
     }
     if (!out) {
         throw std::runtime_error("cannot write " + file.string());

@@ -1,6 +1,6 @@
 // Dbmend on Access files: the libmdb reader, the conversion of an old installation's
 // "OrvaneServer.mdb", and --import-mdb of the Windows programs' "OrvaneDB.mdb". The Access 97
-// files are written by the tests' own AccessFile writer.
+// and Access 2000 files are written by the tests' own AccessFile writer.
 
 #include <gtest/gtest.h>
 
@@ -89,6 +89,18 @@ TEST_F(AccessFileTest, ReaderHandsOutRowsAndTheFileBytesOfTexts) {
     std::ofstream(dir_.path() / "not.mdb") << "not an Access file";
     EXPECT_THROW(orvane::dbmend::MdbSource(dir_.path() / "not.mdb"), orvane::db::DbError);
     EXPECT_THROW(orvane::dbmend::MdbSource(dir_.path() / "absent.mdb"), orvane::db::DbError);
+
+    // An Access 2000 file keeps Unicode: its texts come as UTF-8, a long memo whole.
+    people.rows = {{"1", "홍길동", "1", "2001-06-01", std::string(1500, 'm')}};
+    orvane::test::writeAccessFile(file, {people}, orvane::test::AccessFormat::Jet4);
+    orvane::dbmend::MdbSource unicode(file);
+    EXPECT_EQ(unicode.textForm(), orvane::dbmend::TextForm::Utf8);
+    std::vector<std::string_view> two = {"name", "note"};
+    std::vector<std::string> texts;
+    unicode.read("People", two, [&](const orvane::dbmend::SourceRow& r) {
+        texts = {r[0].value_or(""), r[1].value_or("")};
+    });
+    EXPECT_EQ(texts, (std::vector<std::string>{"홍길동", std::string(1500, 'm')}));
 }
 
 TEST_F(AccessFileTest, ConvertsAnOldInstallationsAccessFile) {
@@ -176,7 +188,11 @@ TEST_F(AccessFileTest, ConvertsAnOldInstallationsAccessFile) {
 
 // The current layout as the Windows programs' Access file keeps it: every table and column of
 // the schema, a few rows each.
-std::vector<AccessTable> currentLayout(bool withNotices) {
+std::vector<AccessTable> currentLayout(bool withNotices, orvane::test::AccessFormat format) {
+    // Access 97 files keep the code page's bytes, Access 2000 files Unicode (given as UTF-8).
+    auto text = [format](const std::string& utf8) {
+        return format == orvane::test::AccessFormat::Jet3 ? cp949(utf8) : utf8;
+    };
     std::vector<AccessTable> tables;
     for (const orvane::db::TableDef& def : orvane::db::schema::tables()) {
         if (def.name == "Notice" && !withNotices) {
@@ -221,7 +237,7 @@ std::vector<AccessTable> currentLayout(bool withNotices) {
                            c.type == orvane::db::ColumnType::AutoKey) {
                     row.push_back(std::to_string(r * 10));
                 } else if (name == "UserName" || name == "GroupName" || name == "ServerName") {
-                    row.push_back(cp949("이름") + std::to_string(r));
+                    row.push_back(text("이름") + std::to_string(r));
                 } else {
                     row.push_back(name.substr(0, 2) + std::to_string(r));
                 }
@@ -233,16 +249,17 @@ std::vector<AccessTable> currentLayout(bool withNotices) {
     return tables;
 }
 
-TEST_F(AccessFileTest, ImportMdbKeepsEveryRow) {
-    std::filesystem::path mdb = dir_.path() / "OrvaneDB.mdb";
-    orvane::test::writeAccessFile(mdb, currentLayout(true));
+// Imports a current-layout file of the format and checks that every row arrived.
+void importKeepsEveryRow(const std::filesystem::path& dir, orvane::test::AccessFormat format) {
+    std::filesystem::path mdb = dir / "OrvaneDB.mdb";
+    orvane::test::writeAccessFile(mdb, currentLayout(true, format), format);
     auto run = orvane::test::runFile(std::string(ORVANE_BIN_DIR) + "/Dbmend",
-                                     {"--import-mdb", mdb.string()}, dir_.path() / "out.txt");
+                                     {"--import-mdb", mdb.string()}, dir / "out.txt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("Imported 27 rows"), std::string::npos) << run.output;
     EXPECT_EQ(orvane::Settings("OrvaneServer").getString("DeskTop", "Version"), "B601");
 
-    std::filesystem::path db = data_ / "OrvaneDB.db";
+    std::filesystem::path db = dir / "data" / "OrvaneDB.db";
     for (const orvane::db::TableDef& def : orvane::db::schema::tables()) {
         EXPECT_EQ(rows(db, "SELECT count(*) FROM \"" + std::string(def.name) + "\""),
                   std::vector<std::string>{"3|"})
@@ -261,14 +278,21 @@ TEST_F(AccessFileTest, ImportMdbKeepsEveryRow) {
     }
 
     // A file without the notice table imports nothing into the existing database.
-    std::filesystem::path partial = dir_.path() / "partial.mdb";
-    orvane::test::writeAccessFile(partial, currentLayout(false));
-    auto refused =
-        orvane::test::runFile(std::string(ORVANE_BIN_DIR) + "/Dbmend",
-                              {"--import-mdb", partial.string()}, dir_.path() / "out2.txt");
+    std::filesystem::path partial = dir / "partial.mdb";
+    orvane::test::writeAccessFile(partial, currentLayout(false, format), format);
+    auto refused = orvane::test::runFile(std::string(ORVANE_BIN_DIR) + "/Dbmend",
+                                         {"--import-mdb", partial.string()}, dir / "out2.txt");
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.output.find("Notice"), std::string::npos) << refused.output;
     EXPECT_EQ(rows(db, "SELECT count(*) FROM Member"), std::vector<std::string>{"3|"});
+}
+
+TEST_F(AccessFileTest, ImportMdbKeepsEveryRowOfAnAccess97File) {
+    importKeepsEveryRow(dir_.path(), orvane::test::AccessFormat::Jet3);
+}
+
+TEST_F(AccessFileTest, ImportMdbKeepsEveryRowOfAnAccess2000File) {
+    importKeepsEveryRow(dir_.path(), orvane::test::AccessFormat::Jet4);
 }
 
 }  // namespace
