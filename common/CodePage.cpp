@@ -30,7 +30,8 @@ class Converter {
 
     bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
 
-    std::string convert(std::string_view in) {
+    // replaced (optional): counts the bytes replaced by '?'.
+    std::string convert(std::string_view in, std::size_t* replaced = nullptr) {
         std::string out;
         if (!valid()) {
             return std::string(in);
@@ -61,6 +62,9 @@ class Converter {
                 }
                 *dst++ = '?';
                 --dstLeft;
+                if (replaced != nullptr) {
+                    ++*replaced;
+                }
                 ++src;
                 --srcLeft;
                 iconv(cd_, nullptr, nullptr, nullptr, nullptr);
@@ -114,6 +118,13 @@ std::string CodePage::toUtf8(std::string_view wire) {
         return std::string(wire);
     }
     return converter("UTF-8", wireName()).convert(wire);
+}
+
+std::string CodePage::toUtf8(std::string_view wire, std::size_t& replaced) {
+    if (isAscii(wire)) {
+        return std::string(wire);
+    }
+    return converter("UTF-8", wireName()).convert(wire, &replaced);
 }
 
 std::size_t CodePage::wireLength(std::string_view utf8) {

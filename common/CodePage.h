@@ -21,6 +21,9 @@ class CodePage {
     static std::string toWire(std::string_view utf8);
     // Code-page bytes -> UTF-8 text.
     static std::string toUtf8(std::string_view wire);
+    // The same, adding to `replaced` the number of bytes that were not valid in the code page
+    // (each became '?').
+    static std::string toUtf8(std::string_view wire, std::size_t& replaced);
 
     // Number of code-page bytes the UTF-8 text takes on the wire.
     static std::size_t wireLength(std::string_view utf8);

@@ -17,10 +17,14 @@ const char* env(const char* name) {
 
 }  // namespace
 
-std::filesystem::path executableFolder() {
+std::filesystem::path executableFile() {
     std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) {
+    return std::filesystem::read_symlink("/proc/self/exe", ec);
+}
+
+std::filesystem::path executableFolder() {
+    std::filesystem::path exe = executableFile();
+    if (exe.empty()) {
         return std::filesystem::current_path();
     }
     return exe.parent_path();

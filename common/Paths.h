@@ -5,6 +5,9 @@
 
 namespace orvane {
 
+// The running executable's own file (a mailed program may carry any name).
+std::filesystem::path executableFile();
+
 // The folder of the running executable (the programs live side by side).
 std::filesystem::path executableFolder();
 

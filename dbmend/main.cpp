@@ -1,27 +1,48 @@
-// Dbmend: creates the database file of the current layout (--create), optionally with a demo
-// organisation (--demo), and records the layout version in the settings so the server starts
-// on it.
+// Dbmend: without options, converts the old installation's data into the current database and
+// starts the messenger server again (the server hands over to it when the stored layout
+// version is not the current one). --create [--demo] creates an empty (or demo) database;
+// --import-mdb FILE copies the rows of the Windows programs' Access file into it.
 
+#include <QApplication>
+#include <QTimer>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "AccessImport.h"
+#include "ConversionRun.h"
 #include "DatabaseCreator.h"
+#include "DbmendWindow.h"
 #include "DemoOrganisation.h"
+#include "HeadlessDbmendUi.h"
+#include "MdbSource.h"
+#include "common/Paths.h"
 #include "common/Settings.h"
 #include "common/db/Database.h"
+#include "common/ui/Decoration.h"
+#include "common/ui/QtMessageBoxes.h"
+#include "common/ui/UiMode.h"
 
 namespace {
 
 constexpr const char* kLayoutVersion = "B601";
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: Dbmend --create [--demo]\n"
-                 "  --create  create OrvaneDB.db of the current layout in the data folder\n"
-                 "            ($ORVANE_HOME, else the program's folder); an existing file is\n"
-                 "            never touched\n"
-                 "  --demo    also write a demo organisation and list its accounts\n");
+    std::fprintf(
+        stderr,
+        "usage: Dbmend [--headless]\n"
+        "       Dbmend --create [--demo]\n"
+        "       Dbmend --import-mdb FILE\n"
+        "  (none)      convert the old installation's OrvaneServer.mdb or OrvaneServer.db\n"
+        "              in the data folder into OrvaneDB.db, then start OrvaneServer\n"
+        "  --headless  the same without a window: the progress goes to standard output\n"
+        "  --create    create OrvaneDB.db of the current layout in the data folder\n"
+        "              ($ORVANE_HOME, else the program's folder); an existing file is\n"
+        "              never touched\n"
+        "  --demo      also write a demo organisation and list its accounts\n"
+        "  --import-mdb FILE\n"
+        "              copy every row of the Windows programs' Access file FILE\n"
+        "              (OrvaneDB.mdb) into OrvaneDB.db, creating it when missing\n");
     return 2;
 }
 
@@ -33,24 +54,7 @@ void listAccounts() {
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    bool create = false;
-    bool demo = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (arg == "--create") {
-            create = true;
-        } else if (arg == "--demo") {
-            demo = true;
-        } else {
-            return usage();
-        }
-    }
-    if (!create) {
-        return usage();
-    }
+int create(bool demo) {
     std::filesystem::path file = orvane::db::Database::defaultFile();
     orvane::dbmend::DemoOrganisation organisation(orvane::db::SiteKey::defaultServer());
     orvane::dbmend::DatabaseCreator creator(file);
@@ -75,4 +79,113 @@ int main(int argc, char** argv) {
         listAccounts();
     }
     return 0;
+}
+
+// Shows each table as it is copied and the rows done.
+class ImportDisplay : public orvane::dbmend::ConversionProgress {
+  public:
+    explicit ImportDisplay(orvane::dbmend::DbmendUi& ui) : ui_(ui) {}
+    void stepStarted(std::string_view table) override { ui_.status(table); }
+    void rowsDone(std::size_t done, std::size_t total) override { ui_.progress(done, total); }
+
+  private:
+    orvane::dbmend::DbmendUi& ui_;
+};
+
+int importMdb(const std::filesystem::path& file) {
+    orvane::dbmend::HeadlessDbmendUi ui;
+    ImportDisplay display(ui);
+    std::filesystem::path target = orvane::db::Database::defaultFile();
+    orvane::dbmend::ImportResult result;
+    try {
+        orvane::dbmend::MdbSource source(file);
+        std::error_code ec;
+        if (std::filesystem::exists(target, ec)) {
+            orvane::db::Database db(target);
+            result = orvane::dbmend::AccessImport(source, db).run(display);
+        } else {
+            std::string error;
+            bool created = orvane::dbmend::DatabaseCreator(target).create(
+                [&](orvane::db::Database& db) {
+                    result = orvane::dbmend::AccessImport(source, db).run(display);
+                },
+                error);
+            if (!created) {
+                throw orvane::db::DbError(0, error);
+            }
+        }
+    } catch (const orvane::db::DbError& e) {
+        std::fprintf(stderr, "Dbmend: nothing imported: %s\n", e.what());
+        return 1;
+    }
+    if (!orvane::Settings("OrvaneServer").setString("DeskTop", "Version", kLayoutVersion)) {
+        std::fprintf(stderr, "Dbmend: the settings file cannot be written\n");
+        return 1;
+    }
+    std::printf("Imported %zu rows from %s into %s\n", result.rows, file.c_str(), target.c_str());
+    if (result.replacedBytes > 0) {
+        std::printf("%zu bytes that are not valid CP949 were carried over as '?'\n",
+                    result.replacedBytes);
+    }
+    return 0;
+}
+
+// The conversion in the progress window, which shows itself once the conversion begins.
+int convertInWindow(int argc, char** argv) {
+    QApplication app(argc, argv);
+    orvane::ui::Decoration::apply(app);
+    orvane::ui::QtMessageBoxes boxes;
+    orvane::dbmend::DbmendWindow window(boxes);
+    int code = 1;
+    QTimer::singleShot(0, &window, [&] {
+        orvane::dbmend::ConversionRun run(window,
+                                          {orvane::dataFolder(), orvane::executableFolder()});
+        code = run.run();
+        window.close();
+        app.quit();
+    });
+    app.exec();
+    return code;
+}
+
+int convert(int argc, char** argv, bool headless) {
+    if (!headless && orvane::ui::chooseUiMode(argc, argv) == orvane::ui::UiMode::Desktop) {
+        return convertInWindow(argc, argv);
+    }
+    orvane::dbmend::HeadlessDbmendUi ui;
+    orvane::dbmend::ConversionRun run(ui, {orvane::dataFolder(), orvane::executableFolder()});
+    return run.run();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool createFile = false;
+    bool demo = false;
+    bool headless = false;
+    std::string importFile;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg == "--create") {
+            createFile = true;
+        } else if (arg == "--demo") {
+            demo = true;
+        } else if (arg == "--headless") {
+            headless = true;
+        } else if (arg == "--import-mdb" && i + 1 < argc) {
+            importFile = argv[++i];
+        } else {
+            return usage();
+        }
+    }
+    if (createFile) {
+        return importFile.empty() && !headless ? create(demo) : usage();
+    }
+    if (demo) {
+        return usage();
+    }
+    if (!importFile.empty()) {
+        return headless ? usage() : importMdb(importFile);
+    }
+    return convert(argc, argv, headless);
 }

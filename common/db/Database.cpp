@@ -78,6 +78,10 @@ std::int64_t Statement::columnInt(int index) const {
     return sqlite3_column_int64(stmt_, index);
 }
 
+int Statement::columnCount() const {
+    return sqlite3_column_count(stmt_);
+}
+
 void Statement::reset() {
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
@@ -97,7 +101,12 @@ void Database::open() {
     if (db_ != nullptr) {
         return;
     }
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    int flags = SQLITE_OPEN_NOMUTEX;
+    if (mode_ == Mode::ReadOnly) {
+        flags |= SQLITE_OPEN_READONLY;
+    } else {
+        flags |= SQLITE_OPEN_READWRITE;
+    }
     if (mode_ == Mode::Create) {
         flags |= SQLITE_OPEN_CREATE;
     }
@@ -113,6 +122,9 @@ void Database::open() {
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, dialect::kBusyTimeoutMs);
     db_ = db;
+    if (mode_ == Mode::ReadOnly) {
+        return;
+    }
     try {
         execute(dialect::connectionSetup());
     } catch (...) {

@@ -35,6 +35,7 @@ class Statement {
     bool step();
     DbValue column(int index) const;
     std::int64_t columnInt(int index) const;
+    int columnCount() const;
     void reset();
 
   private:
@@ -46,7 +47,9 @@ class Statement {
 
 class Database {
   public:
-    enum class Mode { Existing, Create };
+    // Existing: read-write, never creates a file. Create: creates a missing file.
+    // ReadOnly: reads a file of any origin and never changes it (no journal set-up either).
+    enum class Mode { Existing, Create, ReadOnly };
 
     explicit Database(std::filesystem::path file, Mode mode = Mode::Existing);
     ~Database();

@@ -1,16 +1,12 @@
 // Runs the Dbmend program as the scripts do, then opens what it made as the server would.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "RunFile.h"
 #include "TempFolder.h"
 #include "common/DailyLog.h"
 #include "common/Settings.h"
@@ -22,37 +18,11 @@ namespace {
 using orvane::test::ScopedEnv;
 using orvane::test::TempFolder;
 
-struct DbmendRun {
-    int exitCode = -1;
-    std::string output;
-};
+using orvane::test::FileRun;
 
-// Runs Dbmend with the arguments; stdout and stderr go to a file that is read back.
-DbmendRun runDbmend(const std::filesystem::path& folder, std::vector<std::string> args) {
-    std::string program = std::string(ORVANE_BIN_DIR) + "/Dbmend";
-    std::filesystem::path out = folder / "dbmend.out";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    std::vector<char*> argv{program.data()};
-    for (std::string& a : args) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    DbmendRun run;
-    if (::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    std::ifstream in(out);
-    std::stringstream s;
-    s << in.rdbuf();
-    run.output = s.str();
-    return run;
+FileRun runDbmend(const std::filesystem::path& folder, std::vector<std::string> args) {
+    return orvane::test::runFile(std::string(ORVANE_BIN_DIR) + "/Dbmend", std::move(args),
+                                 folder / "dbmend.out");
 }
 
 class DbmendTest : public ::testing::Test {
@@ -64,7 +34,7 @@ class DbmendTest : public ::testing::Test {
 };
 
 TEST_F(DbmendTest, CreateDemoMakesADatabaseTheServerStartsOn) {
-    DbmendRun run = runDbmend(dir_.path(), {"--create", "--demo"});
+    FileRun run = runDbmend(dir_.path(), {"--create", "--demo"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("kim1234"), std::string::npos) << run.output;
     ASSERT_TRUE(std::filesystem::exists(file_));
@@ -111,7 +81,7 @@ TEST_F(DbmendTest, NeverTouchesAnExistingFile) {
         std::ofstream existing(file_);
         existing << "precious";
     }
-    DbmendRun run = runDbmend(dir_.path(), {"--create", "--demo"});
+    FileRun run = runDbmend(dir_.path(), {"--create", "--demo"});
     EXPECT_NE(run.exitCode, 0);
     EXPECT_NE(run.output.find("already exists"), std::string::npos) << run.output;
     std::ifstream in(file_);
@@ -122,7 +92,7 @@ TEST_F(DbmendTest, NeverTouchesAnExistingFile) {
 }
 
 TEST_F(DbmendTest, PlainCreateMakesEmptyTablesAndOtherArgumentsPrintUsage) {
-    DbmendRun run = runDbmend(dir_.path(), {"--create"});
+    FileRun run = runDbmend(dir_.path(), {"--create"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     orvane::db::Database db(file_);
     auto& st = db.prepare(
@@ -132,8 +102,11 @@ TEST_F(DbmendTest, PlainCreateMakesEmptyTablesAndOtherArgumentsPrintUsage) {
     EXPECT_EQ(st.columnInt(0), 0);
     st.reset();
 
-    for (std::vector<std::string> args : {std::vector<std::string>{}, {"--bogus"}, {"--demo"}}) {
-        DbmendRun usage = runDbmend(dir_.path(), args);
+    for (std::vector<std::string> args : {std::vector<std::string>{"--bogus"},
+                                          {"--demo"},
+                                          {"--create", "--import-mdb", "x.mdb"},
+                                          {"--import-mdb"}}) {
+        FileRun usage = runDbmend(dir_.path(), args);
         EXPECT_EQ(usage.exitCode, 2);
         EXPECT_NE(usage.output.find("usage: Dbmend"), std::string::npos);
     }

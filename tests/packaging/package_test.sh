@@ -34,6 +34,9 @@ if [[ -x "$BUILD/bin/Pellmar" ]]; then
     PROGRAMS+=(Pellmar)
     UNITS+=(pellmar.service)
 fi
+if [[ -x "$BUILD/bin/QuillSetup" ]]; then
+    PROGRAMS+=(QuillSetup)
+fi
 if [[ -x "$BUILD/bin/pellmar-ctl" ]]; then
     PROGRAMS+=(pellmar-ctl)
     TOOLS+=(pellmar-ctl)
