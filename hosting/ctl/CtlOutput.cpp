@@ -1,27 +1,10 @@
 #include "CtlOutput.h"
 
-#include <cstdio>
+#include "common/JsonText.h"
+
 #include <ostream>
 
 namespace orvane::hosting {
-
-std::string jsonString(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) {
-        auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            char esc[8];
-            std::snprintf(esc, sizeof esc, "\\u%04x", u);
-            out += esc;
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
 
 void CtlOutput::fields(const std::vector<std::pair<std::string, std::string>>& fields) {
     if (json_) {

@@ -24,7 +24,4 @@ class CtlOutput {
     const bool json_;
 };
 
-// A JSON string literal of UTF-8 text.
-std::string jsonString(std::string_view text);
-
 }  // namespace orvane::hosting

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "TempFolder.h"
-#include "tools/ctl/JsonText.h"
+#include "common/JsonText.h"
 
 namespace orvane::tools {
 namespace {

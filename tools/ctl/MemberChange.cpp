@@ -4,7 +4,7 @@
 #include <optional>
 #include <set>
 
-#include "JsonText.h"
+#include "common/JsonText.h"
 #include "common/NumberText.h"
 #include "hosting/client/HostingClient.h"
 #include "hosting/protocol/ChartRecords.h"

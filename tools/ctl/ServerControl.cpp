@@ -10,7 +10,7 @@
 #include <set>
 #include <sstream>
 
-#include "JsonText.h"
+#include "common/JsonText.h"
 #include "LogTail.h"
 #include "MemberChange.h"
 #include "common/CodePage.h"

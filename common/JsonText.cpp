@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace orvane::tools {
+namespace orvane {
 
 std::string jsonString(std::string_view text) {
     std::string out = "\"";
@@ -47,4 +47,4 @@ JsonObject& JsonObject::add(std::string_view name, std::string_view jsonValue) {
     return *this;
 }
 
-}  // namespace orvane::tools
+}  // namespace orvane

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvane::tools {
+namespace orvane {
 
 // "text" with ", \ and control characters escaped.
 std::string jsonString(std::string_view text);
@@ -26,4 +26,4 @@ class JsonObject {
     std::string body_;
 };
 
-}  // namespace orvane::tools
+}  // namespace orvane
