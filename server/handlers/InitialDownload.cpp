@@ -79,8 +79,9 @@ bool InitialDownload::roomForMoreMemos(const net::Connection& connection, std::s
 void InitialDownload::sendLeftMemos(const std::shared_ptr<net::Connection>& connection,
                                     const std::string& user) {
     // A large backlog goes out in several LEAVED_MEMO packets; each removes from storage only
-    // the memos it carries. What would push the connection past its output bound, or finds it
-    // closing, stays stored for the next login.
+    // the memos it carries, and stores them back if it never reaches the socket. What would
+    // push the connection past its output bound, or finds it closing, stays stored for the
+    // next login.
     const std::size_t limit = leftMemoTextLimit();
     bool started = false;
     while (!connection->closing() && roomForMoreMemos(*connection, limit)) {
@@ -92,8 +93,24 @@ void InitialDownload::sendLeftMemos(const std::shared_ptr<net::Connection>& conn
             services_.server.Send_JustCommandMessage(connection, protocol::START_DOWNLEAVEMEMO);
             started = true;
         }
-        services_.server.SendBufferStructure(connection, protocol::LEAVED_MEMO, toWire(memos));
+        if (!sendFetched(connection, FetchedLeftMemos{user, std::move(memos)})) {
+            return;
+        }
     }
+}
+
+bool InitialDownload::sendFetched(const std::shared_ptr<net::Connection>& connection,
+                                  FetchedLeftMemos memos) {
+    // The memos are gone from storage already: the note stores them back should the packet not
+    // reach the socket, and a connection that refuses the packet gets them stored back now.
+    std::string wire = toWire(memos.text);
+    FetchedLeftMemos copy = memos;
+    if (services_.server.SendBufferStructure(connection, protocol::LEAVED_MEMO, wire,
+                                             std::move(copy).ifUndelivered(services_.store))) {
+        return true;
+    }
+    memos.storeBack(services_.store);
+    return false;
 }
 
 void InitialDownload::sendNotices(const std::shared_ptr<net::Connection>& connection) {

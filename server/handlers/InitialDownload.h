@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "FetchedLeftMemos.h"
+
 namespace orvane::net {
 class Connection;
 }
@@ -32,6 +34,8 @@ class InitialDownload {
     void sendWatchLists(const std::shared_ptr<net::Connection>& connection,
                         const std::string& user);
     void sendLeftMemos(const std::shared_ptr<net::Connection>& connection, const std::string& user);
+    // Queues one LEAVED_MEMO packet; false (the memos stored back) when the connection refuses it.
+    bool sendFetched(const std::shared_ptr<net::Connection>& connection, FetchedLeftMemos memos);
     // The longest LEAVED_MEMO text (wire bytes) the server sends.
     std::size_t leftMemoTextLimit() const;
     // False when one more text of that size could push the connection past its output bound.

@@ -1,8 +1,9 @@
 // The server against bad input and bad peers, in its sanitizer build: an oversized header
 // behind a login, a recipient that stops reading, a backlog of left memos larger than one
-// packet, logins that end half-way, connections that never log in, a fan-out count far beyond
-// its list, and random packets before and after a login. After each case the server must
-// still serve, nothing stored may be lost, and nobody may be left marked online.
+// packet and one cut off midway, logins that end half-way, connections that never log in, a
+// fan-out count far beyond its list, and random packets before and after a login. After each
+// case the server must still serve, nothing stored may be lost, and nobody may be left marked
+// online.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -51,8 +52,8 @@ class BadInput : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         std::vector<SeedMember> extra;
-        for (const char* id : {"bkim", "blee", "bsend", "bstall", "bback", "bhalf", "bchat",
-                               "bchat2", "bfuzz", "bcheck"}) {
+        for (const char* id : {"bkim", "blee", "bsend", "bstall", "bback", "bdrop", "bhalf",
+                               "bchat", "bchat2", "bfuzz", "bcheck"}) {
             extra.push_back(member(id));
         }
         auto server = std::make_unique<E2eServer>(withMembers(std::move(extra)));
@@ -183,6 +184,80 @@ TEST_F(BadInput, LeftMemoBacklogArrivesInSeveralPacketsWithinTheBound) {
     EXPECT_GE(packets, 3);
     EXPECT_EQ(memos, 60);
     EXPECT_EQ(leftMemoCount(server(), "bback"), "0");
+}
+
+// A recipient that stops reading in the middle of a large backlog: the server gives up on it,
+// and the LEAVED_MEMO packets that never reached its socket are stored back. Every memo is
+// either received or stored, none twice, and one stored back keeps its sender, name, time and
+// text (a name in Hangul shows the stored text was not taken through the wire code page).
+TEST_F(BadInput, LeftMemoBacklogCutOffMidwayIsStoredBack) {
+    const int count = 3000;  // ~9 MB: more than loopback socket buffers hold unread
+    const std::string where =
+        " FROM LeavedMemo WHERE SiteID='ambrel' AND ServerID='veltrasoft' AND UserID='bdrop'";
+    const std::string number = "substr(MemoC, 1, instr(MemoC, '-') - 1)";
+    const std::string padding = "replace(hex(zeroblob(1500)), '0', 'z')";
+    server().scalar(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+        std::to_string(count) +
+        ") INSERT INTO LeavedMemo (ServerID, SiteID, UserID, MessageID, SendedID, SendedName, "
+        "SendedDate, MemoC, bRead, bMemo) SELECT 'veltrasoft', 'ambrel', 'bdrop', i, 'bsend', "
+        "'보낸이' || i, '2026/12/01 ' || i, i || '-' || " +
+        padding + ", 0, 1 FROM n");
+    ASSERT_EQ(leftMemoCount(server(), "bdrop"), std::to_string(count));
+
+    std::size_t gaveUp = countOf(server().logText(), "Peer stopped reading");
+    TestClient c(server().port());
+    LoginRequest r;
+    r.user = "bdrop";
+    r.password = "bdroppw";
+    r.chartVersion = "7";
+    ASSERT_TRUE(c.sendText(GET_AUTHORIZATION, r.text()));
+    ASSERT_TRUE(c.waitFor(START_LOAD_GROUP));
+    ASSERT_TRUE(c.sendText(SUCCESS_GROUPFORM, "|bdrop|127.0.0.1|"));
+    // Not a byte more is read until the server has closed the connection for it.
+    ASSERT_TRUE(server().waitForLog("Peer stopped reading", gaveUp + 1));
+    std::multiset<int> seen;
+    while (std::optional<ReceivedPacket> p = c.next(Millis(5000))) {
+        if (p->header.command != LEAVED_MEMO) {
+            continue;
+        }
+        CFieldTokenizer t{p->textUtf8(), '|'};
+        int memos = std::stoi(t.next());
+        for (int k = 0; k < memos; ++k) {
+            t.next();
+            t.next();
+            t.next();
+            seen.insert(std::stoi(t.next()));
+            t.next();
+        }
+    }
+    EXPECT_TRUE(c.waitClosed());
+    EXPECT_LT(seen.size(), static_cast<std::size_t>(count));
+    // Stored back ones carry a MessageID beyond the seeded ones.
+    auto storedBack = [&] {
+        return std::stoi(server().scalar("SELECT COUNT(*)" + where + " AND MessageID > " +
+                                         std::to_string(count)));
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        return static_cast<int>(seen.size()) + std::stoi(leftMemoCount(server(), "bdrop")) >=
+                   count &&
+               storedBack() > 0;
+    })) << seen.size()
+        << " received, " << leftMemoCount(server(), "bdrop") << " stored, " << storedBack()
+        << " of them stored back";
+    EXPECT_EQ(server().scalar("SELECT COUNT(*)" + where + " AND (SendedID <> 'bsend' OR " +
+                              "SendedName <> '보낸이' || " + number + " OR SendedDate <> " +
+                              "'2026/12/01 ' || " + number + " OR MemoC <> " + number +
+                              " || '-' || " + padding + " OR bRead <> 0 OR bMemo = 0)"),
+              "0");
+    std::stringstream kept(server().scalar("SELECT group_concat(" + number + ", ',')" + where));
+    for (std::string n; std::getline(kept, n, ',');) {
+        seen.insert(std::stoi(n));
+    }
+    for (int i = 1; i <= count; ++i) {
+        EXPECT_EQ(seen.count(i), 1u) << i;
+    }
+    server().scalar("DELETE" + where);
 }
 
 // A login that ends between START_LOAD_GROUP and SUCCESS_GROUPFORM takes the user offline
