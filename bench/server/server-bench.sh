@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The messenger server's benchmark: an organisation of 10,000 employees, the release
 # OrvaneServer started fresh on it for each scenario (temporary folders, stopped by pid), and
-# the four scenarios of orvane-load: login storm, memo relay, presence fan-out, memory. The
-# soak scenario (2,000 users in and out, memos, states and notices for SOAK_SECONDS, the
-# server's memory once a minute) runs only when named.
+# the five scenarios of orvane-load: login storm, memo relay, presence fan-out, offline memos,
+# memory. The memo relay runs first against relay_floor (the bare relay: one epoll thread, no
+# database, no log) and then against the server, and the server's figure is printed as a share
+# of the floor's. The soak scenario (2,000 users in and out, memos, states and notices for
+# SOAK_SECONDS, the server's memory once a minute) runs only when named.
 #
 #   server-bench.sh [BIN_DIR] [SCENARIO ...]     (default: the release build's bin folder,
-#                                                  storm relay presence memory)
+#                                                  storm relay presence offline memory)
 # Environment: EMPLOYEES (10000), DEPARTMENTS (50), RELAY_SECONDS (5), PRESENCE_SECONDS (5),
 # SOAK_SECONDS (600), SOAK_CYCLE (30).
 set -euo pipefail
@@ -14,11 +16,11 @@ set -euo pipefail
 BIN=${1:-@ORVANE_BIN_DIR@}
 shift || true
 SCENARIOS=("$@")
-[ ${#SCENARIOS[@]} -gt 0 ] || SCENARIOS=(storm relay presence memory)
+[ ${#SCENARIOS[@]} -gt 0 ] || SCENARIOS=(storm relay presence offline memory)
 EMPLOYEES=${EMPLOYEES:-10000}
 DEPARTMENTS=${DEPARTMENTS:-50}
 
-for program in OrvaneServer Dbmend orvane-load; do
+for program in OrvaneServer Dbmend orvane-load relay_floor; do
     [ -x "$BIN/$program" ] || { echo "server-bench: $BIN/$program is missing (build the release preset)" >&2; exit 1; }
 done
 
@@ -69,8 +71,29 @@ start_server() {
     return 1
 }
 
+# The memo relay against the bare floor, on the same port and users; prints its output.
+run_floor() {
+    "$BIN/relay_floor" "$PORT" &
+    SERVER_PID=$!
+    for _ in $(seq 1 100); do
+        (exec 3<>"/dev/tcp/127.0.0.1/$PORT") 2>/dev/null && break
+        sleep 0.1
+    done
+    echo "floor:"
+    "$BIN/orvane-load" relay --port "$PORT" --server-pid "$SERVER_PID" \
+        --seconds "${RELAY_SECONDS:-5}" | tee "$WORK/floor.out" || status=1
+    stop_server
+    echo "server:"
+}
+
+# "memos delivered per second" of an orvane-load output file.
+memo_rate() {
+    sed -n 's/.*memos delivered per second *//p' "$1" | tr -d ' ,'
+}
+
 status=0
 for scenario in "${SCENARIOS[@]}"; do
+    [ "$scenario" = relay ] && run_floor
     start_server
     args=("$scenario" --port "$PORT" --server-pid "$SERVER_PID")
     case "$scenario" in
@@ -78,7 +101,13 @@ for scenario in "${SCENARIOS[@]}"; do
         presence) args+=(--seconds "${PRESENCE_SECONDS:-5}") ;;
         soak) args+=(--seconds "${SOAK_SECONDS:-600}" --cycle "${SOAK_CYCLE:-30}") ;;
     esac
-    "$BIN/orvane-load" "${args[@]}" || status=1
+    "$BIN/orvane-load" "${args[@]}" | tee "$WORK/run.out" || status=1
+    if [ "$scenario" = relay ]; then
+        floor=$(memo_rate "$WORK/floor.out")
+        server=$(memo_rate "$WORK/run.out")
+        [ -n "$floor" ] && [ -n "$server" ] &&
+            awk -v s="$server" -v f="$floor" 'BEGIN { printf "  share of the floor                 %.2f\n", s / f }'
+    fi
     log_bytes=$(du -sb "$ORVANE_HOME/Log_OrvaneServer" 2>/dev/null | cut -f1)
     echo "  server log written: $(( ${log_bytes:-0} / 1024 / 1024 )) MiB"
     stop_server

@@ -62,6 +62,16 @@ std::shared_ptr<Connection> CSocketManager::firstLoggedIn() const {
     return nullptr;
 }
 
+std::vector<Connection*> CSocketManager::snapshot() const {
+    std::lock_guard lock(mutex_);
+    std::vector<Connection*> all;
+    all.reserve(list_.size());
+    for (const auto& c : list_) {
+        all.push_back(c.get());
+    }
+    return all;
+}
+
 void CSocketManager::forEach(
     const std::function<void(const std::shared_ptr<Connection>&)>& f) const {
     std::lock_guard lock(mutex_);

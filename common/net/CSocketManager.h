@@ -5,7 +5,8 @@
 // walk of the list would: the first in list order in state "logged in", not superseded, with
 // that user ID (and that client address when one is given).
 //
-// Safe from any thread; every method takes the list lock. forEach() holds it while it walks.
+// Safe from any thread; every method takes the list lock. forEach() holds it while it walks;
+// snapshot() only while it copies.
 
 #include <functional>
 #include <memory>
@@ -36,6 +37,11 @@ class CSocketManager {
     std::shared_ptr<Connection> find(std::string_view userId,
                                      std::string_view clientAddress = {}) const;
     std::shared_ptr<Connection> firstLoggedIn() const;
+
+    // Every object in list order (any state), copied under the list lock, so that a caller can
+    // walk them without holding it. The pointers stay valid while the manager lives: objects
+    // are never deleted before it.
+    std::vector<Connection*> snapshot() const;
 
     // Calls f for every object in list order (any state) under the list lock.
     void forEach(const std::function<void(const std::shared_ptr<Connection>&)>& f) const;

@@ -5,26 +5,28 @@
 
 namespace orvane::alarm {
 
-AlarmMailer::AlarmMailer() : thread_([this](std::stop_token stop) { run(stop); }) {}
+AlarmMailer::AlarmMailer(std::size_t maxWaiting)
+    : maxWaiting_(maxWaiting), thread_([this](std::stop_token stop) { run(stop); }) {}
 
 AlarmMailer::~AlarmMailer() {
     thread_.request_stop();
     thread_.join();
     std::lock_guard lock(mutex_);
     for (Job& job : queue_) {
-        job.result.set_value({false, "the server is stopping"});
+        job.done({false, "the server is stopping"});
     }
 }
 
-MailResult AlarmMailer::send(AlarmLetter letter) {
-    std::future<MailResult> result;
+bool AlarmMailer::post(AlarmLetter letter, Done done) {
     {
         std::lock_guard lock(mutex_);
-        Job& job = queue_.emplace_back(Job{std::move(letter), {}});
-        result = job.result.get_future();
+        if (queue_.size() >= maxWaiting_) {
+            return false;
+        }
+        queue_.push_back(Job{std::move(letter), std::move(done)});
     }
     wake_.notify_one();
-    return result.get();
+    return true;
 }
 
 void AlarmMailer::run(std::stop_token stop) {
@@ -38,11 +40,13 @@ void AlarmMailer::run(std::stop_token stop) {
             job = std::move(queue_.front());
             queue_.pop_front();
         }
+        MailResult result;
         try {
-            job.result.set_value(deliver(job.letter));
+            result = deliver(job.letter);
         } catch (const std::exception& e) {
-            job.result.set_value({false, e.what()});
+            result = {false, e.what()};
         }
+        job.done(result);
     }
 }
 

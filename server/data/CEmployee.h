@@ -3,6 +3,9 @@
 // current while the user logs in, out and changes state.
 //
 // Owned by its CGroup. Read and written only while the chart lock is held (OrgChart::Access).
+// After the chart is built, the fields change only through the setters: they drop the
+// employee's cached pieces of the chart and presence texts, which every login would otherwise
+// build and convert to the wire code page again.
 
 #include <string>
 #include <string_view>
@@ -35,6 +38,17 @@ class CEmployee {
     // Clears the away state; online takes the address, firewall flag and proxy, offline
     // clears them.
     void SetOnlineState(bool flag, std::string_view address, bool firewall, std::string_view proxy);
+
+    // The employee's entry of the chart text ("2|UserID|...|Hp_Bp|") and of the presence text,
+    // in the wire code page; built at the first call after a change.
+    const std::string& wireChartEntry() const;
+    const std::string& wirePresenceEntry() const;
+
+  private:
+    void dropWireEntries();
+
+    mutable std::string wireChartEntry_;     // empty: not built
+    mutable std::string wirePresenceEntry_;  // empty: not built
 };
 
 }  // namespace orvane::data

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "TextFields.h"
+#include "common/CodePage.h"
 #include "common/db/CGroupMDBSet.h"
 #include "common/db/CMemberMDBSet.h"
 
@@ -78,6 +79,33 @@ void appendPresenceText(std::string& out, const CGroup& g) {
     }
     for (const auto& child : g.subgroups()) {
         appendPresenceText(out, *child);
+    }
+    out.append("3|");
+}
+
+// The chart and presence texts in the wire code page, from each employee's cached entry: only
+// the group lines are converted here.
+void appendGroupWire(std::string& out, const CGroup& g) {
+    out.append("1|");
+    appendField(out, CodePage::toWire(g.GroupID));
+    appendField(out, CodePage::toWire(g.GroupName));
+    for (const auto& e : g.employees()) {
+        out.append(e->wireChartEntry());
+    }
+    for (const auto& child : g.subgroups()) {
+        appendGroupWire(out, *child);
+    }
+    out.append("3|");
+}
+
+void appendPresenceWire(std::string& out, const CGroup& g) {
+    out.append("1|");
+    appendField(out, CodePage::toWire(g.GroupID));
+    for (const auto& e : g.employees()) {
+        out.append(e->wirePresenceEntry());
+    }
+    for (const auto& child : g.subgroups()) {
+        appendPresenceWire(out, *child);
     }
     out.append("3|");
 }
@@ -164,6 +192,30 @@ std::string OrgChart::Access::MakePresenceText() const {
     std::string out;
     out.reserve(48 * (countEmployees(*root) + 1));
     appendPresenceText(out, *root);
+    return out;
+}
+
+std::string OrgChart::Access::MakeChartWire() const {
+    const CGroup* root = chart_->root_.get();
+    if (root == nullptr) {
+        return {};
+    }
+    std::string out;
+    out.reserve(64 * (countEmployees(*root) + 1));
+    out.push_back('|');
+    appendField(out, CodePage::toWire(chart_->version_));
+    appendGroupWire(out, *root);
+    return out;
+}
+
+std::string OrgChart::Access::MakePresenceWire() const {
+    const CGroup* root = chart_->root_.get();
+    if (root == nullptr) {
+        return {};
+    }
+    std::string out;
+    out.reserve(48 * (countEmployees(*root) + 1));
+    appendPresenceWire(out, *root);
     return out;
 }
 

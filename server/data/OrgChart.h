@@ -43,6 +43,10 @@ class OrgChart {
         std::string MakeChartText() const;
         // The presence text of the root; empty with no chart.
         std::string MakePresenceText() const;
+        // The same two texts in the wire code page, as clients receive them; built from the
+        // employees' cached entries, so a login costs a copy rather than a conversion.
+        std::string MakeChartWire() const;
+        std::string MakePresenceWire() const;
 
       private:
         friend class OrgChart;

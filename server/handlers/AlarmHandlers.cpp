@@ -91,12 +91,17 @@ void AlarmHandlers::byMail(HandlerContext& ctx, std::string_view text) {
         .relayPassword = config.relayPassword,
     };
     std::string address = letter.recipientAddress;
-    alarm::MailResult result = mailer_.send(std::move(letter));
-    if (result.sent) {
-        ctx.server.log(address + "님께 알람일정을 메일로 전송하였습니다.");
-    } else {
-        ctx.server.log(address + "님께 알람메일전송에 실패하였습니다.");
-        ctx.server.log("알람메일 실패 원인: " + result.failure);
+    // The result is logged by the mail thread: the log outlives the mailer, the server not.
+    auto report = [log = ctx.server.logFunction(), address](const alarm::MailResult& result) {
+        if (result.sent) {
+            log(address + "님께 알람일정을 메일로 전송하였습니다.");
+        } else {
+            log(address + "님께 알람메일전송에 실패하였습니다.");
+            log("알람메일 실패 원인: " + result.failure);
+        }
+    };
+    if (!mailer_.post(std::move(letter), report)) {
+        report({false, "too many alarm mails are waiting for the relay"});
     }
 }
 

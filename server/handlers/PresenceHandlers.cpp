@@ -119,13 +119,13 @@ void PresenceHandlers::newGroupList(HandlerContext& context) {
     if (!context.connection) {
         return;
     }
-    std::string chart = services_.chart.lock().MakeChartText();
+    std::string chart = services_.chart.lock().MakeChartWire();
     if (chart.empty()) {
         services_.server.SendBufferStructure(context.connection, protocol::RECEIVE_ERRORCODE,
                                              resultText(protocol::REQUEST_NEW_GROUPLIST, 0));
         return;
     }
-    services_.server.SendBufferStructure(context.connection, protocol::ADD_TEAM, toWire(chart));
+    services_.server.SendBufferStructure(context.connection, protocol::ADD_TEAM, chart);
 }
 
 void PresenceHandlers::registerWith(HandlerTable& table, HandlerServices& services) {

@@ -173,14 +173,15 @@ bool MessengerServer::broadcast(const BASE& header, const Record* record) {
     }
     auto name = wireServerNamePtr();
     auto packed = std::make_shared<const std::string>(protocol::pack(header, record, *name));
+    // Queued outside the connection-list lock: logins, closes and the sweep need it meanwhile.
     bool any = false;
     std::uint64_t queued = 0;
-    engine_->sockets().forEach([&](const std::shared_ptr<net::Connection>& c) {
+    for (net::Connection* c : engine_->sockets().snapshot()) {
         if (c->loggedIn()) {
             any = true;
             queued += c->queueShared(packed) == net::QueueResult::Queued ? 1 : 0;
         }
-    });
+    }
     ServerMetrics::instance().packetOut(header.command, queued);
     return any;
 }

@@ -95,6 +95,8 @@ class MessengerServer {
     std::string wireServerName() const { return *wireServerNamePtr(); }
 
     void log(std::string_view line) const { log_(line); }
+    // The log function itself, for work that may outlive the server (it uses only the log).
+    const LogFn& logFunction() const { return log_; }
     net::NetEngine& engine() { return *engine_; }
     const ServerConfig& config() const { return config_; }
 

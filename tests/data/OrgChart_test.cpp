@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DataFixture.h"
+#include "common/CodePage.h"
 
 namespace {
 
@@ -152,6 +153,33 @@ TEST_F(OrgChartTest, PresenceLinesOfOfflineAndOnlineEmployees) {
     }
     EXPECT_EQ(chart_.lock().MakePresenceText(),
               "1|00|2|on|1|10.1.1.1|1|lunch|0||on@x|010-on|2|off|0|off@x|010-off|3|");
+}
+
+// The wire texts come from entries cached per employee: after every kind of change they must
+// still be exactly the converted text of the chart as it is now.
+TEST_F(OrgChartTest, WireTextsFollowEveryChangeOfTheChart) {
+    group("00", "영업본부", 0);
+    group("0001", "동부", 1);
+    member("on", "00", 1, "10.1.1.1", 1);
+    member("off", "0001", 2, "", 0);
+    ASSERT_TRUE(chart_.LoadChart(context(), "영업본부"));
+    auto sameAsConverted = [&] {
+        auto access = chart_.lock();
+        EXPECT_EQ(access.MakeChartWire(), orvane::CodePage::toWire(access.MakeChartText()));
+        EXPECT_EQ(access.MakePresenceWire(), orvane::CodePage::toWire(access.MakePresenceText()));
+    };
+    sameAsConverted();
+    chart_.lock().FindEmployee("on")->SetAwayState(true, "점심 식사");
+    sameAsConverted();
+    chart_.lock().FindEmployee("off")->SetOnlineState(true, "10.2.2.2", true, "proxy:80");
+    sameAsConverted();
+    chart_.lock().FindEmployee("on")->SetUserInfo("김영희", true, "kim@x", "010");
+    sameAsConverted();
+    chart_.lock().FindEmployee("on")->SetOnlineState(false, {}, false, {});
+    sameAsConverted();
+    chart_.SetVersion("7");
+    sameAsConverted();
+    EXPECT_NE(chart_.lock().MakeChartWire().find("7|"), std::string::npos);
 }
 
 TEST_F(OrgChartTest, EmployeeStateChanges) {

@@ -14,6 +14,7 @@ const char* LoadOptions::usage() {
            "  relay    [--pairs 500] [--window 16] [--seconds 5]   MEMO_COMMAND both ways\n"
            "  presence [--users 2000] [--window 16] [--seconds 5]  one user toggles its state\n"
            "  memory   [--users 10000] [--batch 200]               resident memory per user\n"
+           "  offline  [--users 1000] [--memos 50]     memos to users who are not logged in\n"
            "  soak     [--users 2000] [--seconds 600] [--cycle 30] [--window 16]\n"
            "           everyone logs in, sends memos, changes state and reads notices, and logs\n"
            "           out again every --cycle seconds; the server's memory once a minute\n"
@@ -32,7 +33,7 @@ std::optional<LoadOptions> LoadOptions::parse(const std::vector<std::string>& ar
     }
     o.mode = args[0];
     if (o.mode != "generate" && o.mode != "storm" && o.mode != "relay" && o.mode != "presence" &&
-        o.mode != "memory" && o.mode != "soak") {
+        o.mode != "memory" && o.mode != "offline" && o.mode != "soak") {
         error = "unknown mode " + o.mode;
         return std::nullopt;
     }
@@ -46,11 +47,12 @@ std::optional<LoadOptions> LoadOptions::parse(const std::vector<std::string>& ar
                      o.batch,
                      o.mode == "soak" ? 600 : o.seconds,
                      o.timeout,
-                     o.cycle};
+                     o.cycle,
+                     o.memos};
     const char* names[] = {"--employees", "--departments", "--users",   "--pairs", "--window",
-                           "--batch",     "--seconds",     "--timeout", "--cycle"};
-    const long lows[] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
-    const long highs[] = {999999, 99, 100000, 50000, 4096, 100000, 86400, 86400, 3600};
+                           "--batch",     "--seconds",     "--timeout", "--cycle", "--memos"};
+    const long lows[] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    const long highs[] = {999999, 99, 100000, 50000, 4096, 100000, 86400, 86400, 3600, 100000};
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (i + 1 >= args.size()) {
@@ -96,6 +98,7 @@ std::optional<LoadOptions> LoadOptions::parse(const std::vector<std::string>& ar
     o.seconds = static_cast<int>(values[6]);
     o.timeout = static_cast<int>(values[7]);
     o.cycle = static_cast<int>(values[8]);
+    o.memos = static_cast<int>(values[9]);
     return o;
 }
 

@@ -12,7 +12,7 @@
 namespace orvane::tools {
 
 struct LoadOptions {
-    std::string mode;  // generate, storm, relay, presence, memory, soak
+    std::string mode;  // generate, storm, relay, presence, memory, offline, soak
     db::SiteKey site = db::SiteKey::defaultServer();
     Organisation organisation;  // generate
     int port = 9201;
@@ -24,6 +24,7 @@ struct LoadOptions {
     int seconds = 5;    // measured run of relay and presence
     int timeout = 300;  // bound of every phase, seconds
     int cycle = 30;     // soak: seconds between everyone logging out and in again
+    int memos = 50;     // memos per sender (offline)
 
     // Nothing, with a message in error, on a bad command line.
     static std::optional<LoadOptions> parse(const std::vector<std::string>& args,

@@ -10,6 +10,7 @@
 #include "LoginStorm.h"
 #include "MemoRelay.h"
 #include "MemoryFootprint.h"
+#include "OfflineMemos.h"
 #include "OrganisationWriter.h"
 #include "PresenceFanout.h"
 #include "Soak.h"
@@ -57,6 +58,9 @@ int drive(const LoadOptions& o) {
     }
     if (o.mode == "relay") {
         return MemoRelay(o, directory).run();
+    }
+    if (o.mode == "offline") {
+        return OfflineMemos(o, directory).run();
     }
     if (o.mode == "presence") {
         return PresenceFanout(o, directory).run();
