@@ -11,6 +11,7 @@
 
 #include "E2eServer.h"
 #include "FreePort.h"
+#include "LogIn.h"
 #include "LogWait.h"
 #include "ProgramRun.h"
 #include "ProgramSpawn.h"
@@ -42,15 +43,7 @@ class Ctl : public ::testing::Test {
         return runProgram("orvane-ctl", args, server_.home(), std::chrono::seconds(30), input);
     }
 
-    std::unique_ptr<TestClient> logIn(const std::string& user) {
-        auto c = std::make_unique<TestClient>(server_.port());
-        if (!c->connected() ||
-            !c->loginOk(user, user + "1234", server_.organisation().groupVersion)) {
-            ADD_FAILURE() << user << " did not log in";
-            return nullptr;
-        }
-        return c;
-    }
+    std::unique_ptr<TestClient> logIn(const std::string& user) { return logInTo(server_, user); }
 
     std::string setting(const std::string& name) {
         ScopedEnv config("XDG_CONFIG_HOME", server_.home().string());

@@ -13,6 +13,7 @@
 #include "ChildProcess.h"
 #include "E2eServer.h"
 #include "FreePort.h"
+#include "LogIn.h"
 #include "LogWait.h"
 #include "ProgramRun.h"
 #include "TestClient.h"
@@ -64,15 +65,7 @@ class Metrics : public ::testing::Test {
         return answer;
     }
 
-    std::unique_ptr<TestClient> logIn(const std::string& user) {
-        auto c = std::make_unique<TestClient>(server_.port());
-        if (!c->connected() ||
-            !c->loginOk(user, user + "1234", server_.organisation().groupVersion)) {
-            ADD_FAILURE() << user << " did not log in";
-            return nullptr;
-        }
-        return c;
-    }
+    std::unique_ptr<TestClient> logIn(const std::string& user) { return logInTo(server_, user); }
 
     std::string leftMemos() {
         return server_.scalar(

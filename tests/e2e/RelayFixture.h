@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "E2eServer.h"
+#include "LogIn.h"
 #include "LogWait.h"
 #include "TestClient.h"
 #include "server/protocol/CommandTable.h"
@@ -70,15 +71,7 @@ class RelayTest : public ::testing::Test {
     }
 
     // A client logged in through the whole login sequence (password "<id>1234").
-    std::unique_ptr<TestClient> logIn(const std::string& user) {
-        auto c = std::make_unique<TestClient>(server_.port());
-        if (!c->connected() ||
-            !c->loginOk(user, user + "1234", server_.organisation().groupVersion)) {
-            ADD_FAILURE() << user << " did not log in";
-            return nullptr;
-        }
-        return c;
-    }
+    std::unique_ptr<TestClient> logIn(const std::string& user) { return logInTo(server_, user); }
 
     // Sends the probe and returns every packet before its answer (fails without the answer).
     static std::vector<ReceivedPacket> untilProbe(TestClient& c) {
