@@ -31,10 +31,9 @@ void InitialDownload::run(const std::shared_ptr<net::Connection>& connection,
 }
 
 void InitialDownload::sendOnlineList(const std::shared_ptr<net::Connection>& connection) {
-    std::string presence = services_.chart.lock().MakePresenceText();
+    std::string presence = services_.chart.lock().MakePresenceWire();
     if (!presence.empty()) {
-        services_.server.SendBufferStructure(connection, protocol::ONLINE_USERINFO_SMALL,
-                                             toWire(presence));
+        services_.server.SendBufferStructure(connection, protocol::ONLINE_USERINFO_SMALL, presence);
     }
 }
 

@@ -130,12 +130,13 @@ void LoginHandlers::loginSequence(const std::shared_ptr<net::Connection>& connec
         return;
     }
     connection->setAuthenticatedUser({});  // no SUCCESS_GROUPFORM is awaited on this login
-    std::string chart = services_.chart.lock().MakeChartText();
+    // Built from the entries each employee keeps in the wire code page: no conversion per login.
+    std::string chart = services_.chart.lock().MakeChartWire();
     if (chart.empty()) {
         refuse(connection, kNoChart);
         return;
     }
-    server.SendBufferStructure(connection, protocol::ADD_TEAM, toWire(chart));
+    server.SendBufferStructure(connection, protocol::ADD_TEAM, chart);
     download_.run(connection, request.user, request.address, false);
 }
 
