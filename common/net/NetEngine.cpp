@@ -96,6 +96,10 @@ void NetEngine::closeListener() {
     });
 }
 
+void NetEngine::setAllowPeers(std::vector<asio::ip::address> peers) {
+    onLoop([this, &peers] { policy_.allowPeers = std::move(peers); });
+}
+
 std::uint16_t NetEngine::port() const {
     return port_.load();
 }

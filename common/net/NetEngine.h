@@ -103,6 +103,9 @@ class NetEngine {
     std::error_code changePort(std::uint16_t port, ListenPolicy policy);
     void closeListener();
     std::uint16_t port() const;
+    // Replaces the listener's list of accepted peers (empty: every peer) for connections
+    // accepted from now on; open connections stay.
+    void setAllowPeers(std::vector<asio::ip::address> peers);
 
     // The close notification: fires once per connection (and only for the peer the object
     // served when it was asked).

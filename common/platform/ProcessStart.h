@@ -1,8 +1,10 @@
 #pragma once
-// Starting another program of the suite: posix_spawn of an executable, detached (its own
-// session, reaped in the background so it never lingers as a zombie), with no descriptor of ours
-// inherited beyond standard input, output and error. Safe from any thread.
+// Starting another program: posix_spawn of an executable with no descriptor of ours inherited
+// beyond standard input, output and error, and no signal blocked. startProgram detaches it (its
+// own session, reaped in the background so it never lingers as a zombie); runProgram waits for
+// it within a bound and returns what it printed. Safe from any thread.
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,5 +19,15 @@ bool startProgram(const std::filesystem::path& program, const std::vector<std::s
 // startProgram that returns the new process's id, or -1 when it could not be started.
 int startProgramPid(const std::filesystem::path& program, const std::vector<std::string>& args,
                     const std::filesystem::path& workingFolder = {});
+
+struct ProgramRun {
+    int exitCode = -1;   // -1: not started, killed, or not finished within the bound
+    std::string output;  // standard output and error together, as printed
+};
+
+// Runs `program` (a path, or a name looked up in PATH) with `args` and waits at most `bound`;
+// a program still running then is killed. Output beyond 64 KiB is dropped.
+ProgramRun runProgram(const std::string& program, const std::vector<std::string>& args,
+                      std::chrono::milliseconds bound);
 
 }  // namespace orvane

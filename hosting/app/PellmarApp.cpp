@@ -17,6 +17,7 @@
 #include "hosting/supervision/HostingUi.h"
 #include "hosting/supervision/NoticeBoard.h"
 #include "hosting/supervision/ServerControl.h"
+#include "hosting/supervision/ServerLauncher.h"
 
 namespace orvane::hosting {
 
@@ -111,6 +112,12 @@ int PellmarApp::run() {
     HostingServices services{control, notices, delayedStop, shell, write, host, databaseFile};
 
     Settings settings("Pellmar");
+    auto useLauncher = [&] {
+        control.setLauncher(
+            chooseServerLauncher(settings.getString("Hosting", "ServerStart"), executableFolder()));
+        write("Pellmar: servers start as " + std::string(control.launcher()->name()));
+    };
+    useLauncher();
     HostingChannel channel(services, splitPeers(settings.getString("Network", "AllowPeers")));
     if (std::error_code ec = channel.start(options_.port)) {
         shell.notify(net::socketErrorText(ec));
@@ -120,7 +127,13 @@ int PellmarApp::run() {
     }
     write("Pellmar: listening on port " + std::to_string(channel.port()) + ", host address " +
           (host.empty() ? std::string("(none)") : host));
+    reload_.start([&] {
+        write("Pellmar: re-reading the settings");
+        useLauncher();
+        channel.setExtraPeers(splitPeers(settings.getString("Network", "AllowPeers")));
+    });
     StopSignal::Stop stop = operatorSide->run(services, stop_, options_.show);
+    reload_.stop();
     write(stop.bySignal ? "Pellmar: ended by a signal" : "Pellmar: ended");
     window.reset();
     channel.stop();

@@ -3,11 +3,13 @@
 // data folder, the local-bus window "Pellmar" (ASP_SERVERMSERVER_EXIT ends the program at once;
 // PELLMAR_SHOW brings up the manager window), the request channel, and the network-ordered
 // delayed stop. The main thread starts everything and then waits for SIGTERM, SIGINT or the
-// exit message; ending stops the channel (an open chart load has written nothing and is
-// dropped) and leaves every hosted server running.
+// exit message; SIGHUP re-reads the settings ([Hosting] ServerStart, [Network] AllowPeers); ending
+// stops the channel (an open chart load has written nothing and is dropped) and leaves every hosted
+// server running.
 
 #include <memory>
 
+#include "common/platform/ReloadSignal.h"
 #include "common/platform/StopSignal.h"
 #include "hosting/app/PellmarOptions.h"
 #include "hosting/app/PellmarShell.h"
@@ -33,7 +35,8 @@ class PellmarApp {
     int run();
 
   private:
-    StopSignal stop_;  // first: blocks the stop signals before any thread starts
+    StopSignal stop_;      // first: blocks the stop signals before any thread starts
+    ReloadSignal reload_;  // SIGHUP re-reads the settings; blocked before any thread starts
     PellmarOptions options_;
     ShellFactory shellFactory_;
 };

@@ -22,21 +22,34 @@ std::error_code HostingChannel::start(std::uint16_t port) {
     net::ListenPolicy policy;
     policy.framing = &framing_;
     policy.pooled = true;
+    policy.allowPeers = allowedPeers(extraPeers_);
+    return engine_->listen(port, policy);
+}
+
+void HostingChannel::setExtraPeers(std::vector<std::string> extraPeers) {
+    if (engine_) {
+        engine_->setAllowPeers(allowedPeers(extraPeers));
+    }
+}
+
+std::vector<asio::ip::address> HostingChannel::allowedPeers(
+    const std::vector<std::string>& extraPeers) const {
     std::vector<std::string> peers{"127.0.0.1", "::1"};
     if (!services_.hostAddress.empty()) {
         peers.push_back(services_.hostAddress);
     }
-    peers.insert(peers.end(), extraPeers_.begin(), extraPeers_.end());
+    peers.insert(peers.end(), extraPeers.begin(), extraPeers.end());
+    std::vector<asio::ip::address> addresses;
     for (const std::string& text : peers) {
         std::error_code ec;
         asio::ip::address address = asio::ip::make_address(text, ec);
         if (ec) {
             services_.log("AllowPeers: not an address: " + text);
         } else {
-            policy.allowPeers.push_back(address);
+            addresses.push_back(address);
         }
     }
-    return engine_->listen(port, policy);
+    return addresses;
 }
 
 void HostingChannel::stop() {

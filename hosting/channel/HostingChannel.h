@@ -33,10 +33,15 @@ class HostingChannel {
     std::error_code start(std::uint16_t port);
     void stop();
     std::uint16_t port() const;
+    // Replaces the addresses of [Network] AllowPeers for connections accepted from now on
+    // (a settings reload); any thread.
+    void setExtraPeers(std::vector<std::string> extraPeers);
 
   private:
+    std::vector<asio::ip::address> allowedPeers(const std::vector<std::string>& extraPeers) const;
+
     HostingServices services_;
-    std::vector<std::string> extraPeers_;
+    const std::vector<std::string> extraPeers_;  // as given at construction
     HostingFraming framing_;
     HostingDispatcher dispatcher_;
     std::unique_ptr<net::NetEngine> engine_;

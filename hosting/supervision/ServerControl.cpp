@@ -1,7 +1,6 @@
 #include "ServerControl.h"
 
 #include "common/platform/LocalBus.h"
-#include "common/platform/ProcessStart.h"
 #include "server/app/WindowMessages.h"
 
 namespace orvane::hosting {
@@ -11,19 +10,30 @@ std::string serverWindowTitle(std::string_view siteID, std::string_view serverID
 }
 
 ServerControl::ServerControl(std::filesystem::path programFolder, LogFn log)
-    : programFolder_(std::move(programFolder)), log_(std::move(log)) {}
+    : log_(std::move(log)), launcher_(makeProcessLauncher(std::move(programFolder))) {}
+
+void ServerControl::setLauncher(std::shared_ptr<const ServerLauncher> launcher) {
+    std::lock_guard lock(launcherMutex_);
+    launcher_ = std::move(launcher);
+}
+
+std::shared_ptr<const ServerLauncher> ServerControl::launcher() const {
+    std::lock_guard lock(launcherMutex_);
+    return launcher_;
+}
 
 ServerControl::Started ServerControl::startServer(const std::string& siteID,
                                                   const std::string& serverID) const {
     if (isServerRunning(siteID, serverID)) {
         return {0, 0};
     }
-    int pid = startProgramPid(programFolder_ / "OrvaneServer", {siteID + "|" + serverID});
-    if (pid <= 0) {
-        log_("OrvaneServer(" + siteID + "|" + serverID + ") could not be started");
+    ServerLauncher::Launched launched = launcher()->start(siteID, serverID);
+    if (!launched.started) {
+        log_("OrvaneServer(" + siteID + "|" + serverID +
+             ") could not be started: " + launched.error);
         return {-1, 0};
     }
-    return {1, pid};
+    return {1, launched.pid};
 }
 
 int ServerControl::stopServer(Registry& registry, const std::string& siteID,

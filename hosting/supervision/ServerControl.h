@@ -1,18 +1,22 @@
 #pragma once
 // Starting, stopping and talking to hosted OrvaneServer processes. A server counts as running
 // exactly when its window "<SiteID>_OrvaneServer(<ServerID>)" is on the local bus; it is
-// started from this program's folder with the one argument "<SiteID>|<ServerID>", and asked to
-// end with ASP_SERVER_EXIT (which does not wait for the process to go).
+// started by the launcher (a process from this program's folder with the one argument
+// "<SiteID>|<ServerID>", or its systemd unit), and asked to end with ASP_SERVER_EXIT (which does
+// not wait for the process to go).
 //
-// Holds no state of its own: every call looks the window up afresh. Safe from any thread;
-// the registry handed in belongs to the calling thread.
+// Holds the launcher, which a settings reload may replace; otherwise every call looks the
+// window up afresh. Safe from any thread; the registry handed in belongs to the calling thread.
 
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
 #include "hosting/registry/Registry.h"
+#include "hosting/supervision/ServerLauncher.h"
 
 namespace orvane::hosting {
 
@@ -22,8 +26,12 @@ class ServerControl {
   public:
     using LogFn = std::function<void(std::string_view)>;
 
-    // programFolder: where OrvaneServer lives (this program's own folder).
+    // programFolder: where OrvaneServer lives (this program's own folder). Starts servers as
+    // processes until setLauncher says otherwise.
     ServerControl(std::filesystem::path programFolder, LogFn log);
+
+    void setLauncher(std::shared_ptr<const ServerLauncher> launcher);
+    std::shared_ptr<const ServerLauncher> launcher() const;
 
     struct Started {
         int status = 0;  // 1 started, 0 already running, -1 failed
@@ -53,8 +61,9 @@ class ServerControl {
               std::string_view message) const;
 
   private:
-    const std::filesystem::path programFolder_;
     const LogFn log_;
+    mutable std::mutex launcherMutex_;
+    std::shared_ptr<const ServerLauncher> launcher_;
 };
 
 }  // namespace orvane::hosting

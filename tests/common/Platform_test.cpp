@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -14,6 +17,7 @@
 #include "common/platform/InstanceLock.h"
 #include "common/platform/LocalBus.h"
 #include "common/platform/ProcessStart.h"
+#include "common/platform/ReloadSignal.h"
 #include "common/platform/SharedText.h"
 
 namespace {
@@ -158,4 +162,43 @@ TEST_F(PlatformTest, QueriesAreAnsweredWholeAndOnlyByWindowsThatAnswer) {
     ASSERT_TRUE(silent);
     EXPECT_FALSE(orvane::LocalBus::query("silent", "STATUS", 2s));
     EXPECT_FALSE(orvane::LocalBus::query("nobody", "STATUS", 2s));
+}
+
+TEST_F(PlatformTest, RunProgramReturnsExitCodeAndOutputWithinItsBound) {
+    orvane::ProgramRun ok = orvane::runProgram("sh", {"-c", "echo out; echo err >&2; exit 3"}, 5s);
+    EXPECT_EQ(ok.exitCode, 3);
+    EXPECT_EQ(ok.output, "out\nerr\n");
+
+    EXPECT_EQ(orvane::runProgram("/nonexistent/program", {}, 5s).exitCode, -1);
+
+    auto start = std::chrono::steady_clock::now();
+    orvane::ProgramRun slow = orvane::runProgram("sleep", {"30"}, 200ms);
+    EXPECT_EQ(slow.exitCode, -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+}
+
+// Runs in a child of its own: the test process has threads that do not block SIGHUP, and a
+// SIGHUP reaching one of them would end it.
+TEST_F(PlatformTest, ReloadSignalCallsTheHandlerForEachSighupAndKeepsTheProgram) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        orvane::ReloadSignal reload;
+        std::atomic<int> calls{0};
+        reload.start([&] { ++calls; });
+        for (int expected = 1; expected <= 2; ++expected) {
+            ::kill(::getpid(), SIGHUP);
+            for (int i = 0; i < 500 && calls.load() < expected; ++i) {
+                std::this_thread::sleep_for(10ms);
+            }
+            if (calls.load() != expected) {
+                ::_exit(10 + expected);
+            }
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 
+#include "HostingSession.h"
 #include "ProgramRun.h"
 #include "ServedFixture.h"
 #include "TempFolder.h"
@@ -100,6 +101,31 @@ TEST(PellmarProgram, PeersFromOtherAddressesOnlyWhenTheSettingListsThem) {
     }
     ASSERT_TRUE(open.startPellmar());
     EXPECT_TRUE(answeredFrom127002(open.port()));
+}
+
+// A service manager's reload: SIGHUP re-reads AllowPeers for new connections and the way servers
+// are started. Under "systemd" with no systemd running here, a start fails with systemctl's reason.
+TEST(PellmarProgram, SighupReReadsPeersAndTheWayServersStart) {
+    PellmarHome home;
+    home.seedServer(db::SiteKey{"reload", "s1"}, Organisation::standard(), 9301);
+    ASSERT_TRUE(home.startPellmar());
+    EXPECT_TRUE(home.waitForLog("Pellmar: servers start as process"));
+    EXPECT_FALSE(answeredFrom127002(home.port()));
+    {
+        ScopedEnv config("XDG_CONFIG_HOME", home.home().string());
+        Settings pellmar("Pellmar");
+        pellmar.setString("Network", "AllowPeers", "127.0.0.2");
+        pellmar.setString("Hosting", "ServerStart", "systemd");
+    }
+    ASSERT_EQ(::kill(home.pellmarPid(), SIGHUP), 0);
+    EXPECT_TRUE(home.waitForLog("Pellmar: servers start as systemd"));
+    EXPECT_TRUE(answeredFrom127002(home.port()));
+
+    HostingSession s(home.connect());
+    EXPECT_EQ(resultOf(s.ask(START_SERVER, "reload", "s1")),
+              std::make_pair(int{START_SERVER}, int{RESULT_START_FAILED}));
+    EXPECT_TRUE(home.waitForLog(
+        "OrvaneServer(reload|s1) could not be started: orvane-server@reload\\x7cs1.service: "));
 }
 
 using PellmarEnd = ServedFixture;

@@ -50,6 +50,7 @@ expected_files() {
         for u in "${UNITS[@]}"; do echo "/lib/systemd/system/$u"; done
         echo "/lib/sysusers.d/orvane.conf"
         echo "/lib/tmpfiles.d/orvane.conf"
+        echo "/share/polkit-1/rules.d/60-orvane.rules"
         echo "/share/doc/orvane/README.md"
     } | sort
 }
