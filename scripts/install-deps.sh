@@ -21,7 +21,7 @@ PACKAGES=(
   # packaging: the Debian package's dependencies (dpkg-shlibdeps), checking its units and
   # service user (systemd-analyze, systemd-sysusers, systemd-tmpfiles), and a real Prometheus
   # text parser that scrapes the metrics in tests
-  dpkg-dev systemd python3-prometheus-client
+  dpkg-dev systemd procps python3-prometheus-client
 )
 
 missing=()

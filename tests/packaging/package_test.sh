@@ -119,6 +119,9 @@ echo "package layout: ok ($(du -h "$DEB" | cut -f1))"
 mkdir -p "$WORK/vroot"
 cp -a "$WORK/root/." "$WORK/vroot/"
 cp -an /usr/lib/systemd/system/. "$WORK/vroot/usr/lib/systemd/system/"
+# The system programs the units call besides ours (the reload's kill).
+mkdir -p "$WORK/vroot/bin"
+cp "$(readlink -f /bin/kill)" "$WORK/vroot/bin/kill"
 INSTANCE=$(systemd-escape --template=orvane-server@.service 'ambrel|veltrasoft')
 [[ "$INSTANCE" == 'orvane-server@ambrel\x7cveltrasoft.service' ]] || fail "escaped as $INSTANCE"
 [[ "$(systemd-escape --unescape --instance "$INSTANCE")" == 'ambrel|veltrasoft' ]] ||
