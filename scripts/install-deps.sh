@@ -10,7 +10,7 @@ PACKAGES=(
   libasio-dev libsqlite3-dev libsodium-dev libssl-dev libcurl4-openssl-dev
   unixodbc-dev libpq-dev mdbtools-dev
   # desktop windows, and a Korean font so Korean text does not render as boxes
-  qt6-base-dev fonts-nanum
+  qt6-base-dev qt6-translations-l10n fonts-nanum
   # fuzz targets (libFuzzer comes with clang's runtime)
   clang libclang-rt-14-dev
   # tests and benchmarks

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 namespace orvane::ui {
 namespace {
@@ -24,6 +27,19 @@ void Decoration::apply(QApplication& app) {
         QApplication::setFont(font);
     }
     app.setStyleSheet(styleSheet());
+    installKoreanTranslation(app);
+}
+
+bool Decoration::installKoreanTranslation(QApplication& app) {
+    // The windows speak Korean; so do the buttons Qt itself labels (확인, 취소, 예, 아니요).
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(QLocale(QLocale::Korean, QLocale::SouthKorea), QStringLiteral("qtbase"),
+                          QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
 }
 
 QString Decoration::koreanFontFamily() {
@@ -45,7 +61,8 @@ QString Decoration::styleSheet() {
     // Buttons: flat at rest; a raised frame (light top-left, shadow bottom-right) under the mouse;
     // sunk, with the content one pixel down and right, while pressed.
     // Menus: the highlighted item is a one-pixel dark-blue frame filled with light blue, its text
-    // staying dark (white on that light blue is hard to read); the separator is an etched line that starts 25 pixels from the left.
+    // staying dark (white on that light blue is hard to read); the separator is an etched line that
+    // starts 25 pixels from the left.
     return QStringLiteral(R"(
 QPushButton {
     background-color: %1;

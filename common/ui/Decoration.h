@@ -1,9 +1,9 @@
 #pragma once
 // The look shared by the suite's windows: flat push buttons that show a raised frame while the
 // mouse is over them and shift their content by a pixel when pressed, menus whose highlighted
-// item is a dark-blue frame filled with light blue, the grey of the dialogs' buttons, and a
-// default font that renders Korean. One call, apply(), at start, on the GUI thread, after the
-// QApplication exists and before the first window is shown.
+// item is a dark-blue frame filled with light blue, the grey of the dialogs' buttons, a
+// default font that renders Korean, and Qt's own button texts in Korean. One call, apply(), at
+// start, on the GUI thread, after the QApplication exists and before the first window is shown.
 
 #include <QColor>
 #include <QString>
@@ -16,6 +16,10 @@ class Decoration {
   public:
     // Sets the Korean-capable font and the style sheet on the application.
     static void apply(QApplication& app);
+
+    // Qt's own texts (the buttons of message boxes and dialogs) in Korean, when the Qt
+    // translations are installed; apply() calls it. False when they are not.
+    static bool installKoreanTranslation(QApplication& app);
 
     // The style sheet apply() installs (for a widget that wants it on its own).
     static QString styleSheet();

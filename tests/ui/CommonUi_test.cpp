@@ -17,6 +17,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <map>
@@ -48,7 +49,8 @@ QString screenshotPath(const QString& name) {
 }
 
 // Presses the button `which` of the next modal message box, as a user would.
-void answerNextBox(QMessageBox::StandardButton which, QString* seenCaption, QString* seenText) {
+void answerNextBox(QMessageBox::StandardButton which, QString* seenCaption, QString* seenText,
+                   QString* seenButton = nullptr) {
     auto* poll = new QTimer(qApp);
     auto* waited = new QElapsedTimer;
     waited->start();
@@ -63,6 +65,9 @@ void answerNextBox(QMessageBox::StandardButton which, QString* seenCaption, QStr
         if (box != nullptr) {
             *seenCaption = box->windowTitle();
             *seenText = box->text();
+            if (seenButton != nullptr) {
+                *seenButton = box->button(which)->text();
+            }
             box->button(which)->click();
         }
     });
@@ -230,12 +235,17 @@ void CommonUiTest::qtBoxesShowCaptionAndReturnTheButton() {
     orvane::ui::QtMessageBoxes boxes;
     QString caption;
     QString text;
-    answerNextBox(QMessageBox::No, &caption, &text);
+    QString button;
+    answerNextBox(QMessageBox::No, &caption, &text, &button);
     QCOMPARE(boxes.question(QStringLiteral("Orvane Manager"),
                             QStringLiteral("현재 편집모드중입니다.편집완료후 종료하시겠습니까?")),
              MessageBoxes::Answer::No);
     QCOMPARE(caption, QStringLiteral("Orvane Manager"));
     QCOMPARE(text, QStringLiteral("현재 편집모드중입니다.편집완료후 종료하시겠습니까?"));
+    // Qt's own button texts follow the windows' language.
+    QVERIFY2(std::any_of(button.begin(), button.end(),
+                         [](QChar c) { return c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3; }),
+             qPrintable(button));
 
     answerNextBox(QMessageBox::Ok, &caption, &text);
     boxes.information(QStringLiteral("알림"),
