@@ -53,6 +53,17 @@ std::optional<InstallTrailer> InstallTrailer::readFrom(const std::filesystem::pa
     return parse(block);
 }
 
+bool InstallTrailer::fits() const {
+    std::size_t length = 1;
+    for (const std::string* field : {&serverName, &ipAddress, &port, &userID, &password}) {
+        if (field->find('|') != std::string::npos || hasControl(*field)) {
+            return false;
+        }
+        length += CodePage::wireLength(*field) + 1;
+    }
+    return length <= kSize;
+}
+
 std::string InstallTrailer::block() const {
     std::string text = "|";
     for (const std::string* field : {&serverName, &ipAddress, &port, &userID, &password}) {

@@ -27,7 +27,12 @@ struct InstallTrailer {
     // trailer, or the trailer is not valid.
     static std::optional<InstallTrailer> readFrom(const std::filesystem::path& file);
 
-    // The 256-byte block for these values (what the editor appends).
+    // True when block() holds these values as parse() reads them back: the text fits in
+    // kSize bytes and no field holds "|" or a control character. The editor refuses to send a
+    // trailer that does not fit rather than cut a password short.
+    bool fits() const;
+    // The 256-byte block for these values (what the editor appends). A text longer than kSize
+    // is cut, so callers that need the values intact check fits() first.
     std::string block() const;
 };
 

@@ -7,11 +7,11 @@
 #include <atomic>
 #include <thread>
 
+#include "common/ui/NoticeQueue.h"
 #include "common/ui/QtMessageBoxes.h"
 #include "hosting/channel/HostingServices.h"
 #include "hosting/window/Icons.h"
 #include "hosting/window/ManagerWindow.h"
-#include "hosting/window/NoticeQueue.h"
 #include "hosting/window/QtHostingUi.h"
 
 namespace orvane::hosting::window {
@@ -22,7 +22,7 @@ class DesktopShell final : public QObject, public PellmarShell {
   public:
     explicit DesktopShell(LogFn log)
         : log_(std::move(log)),
-          screenNotices_(new NoticeQueue(nullptr, this)),
+          screenNotices_(new ui::NoticeQueue(ManagerWindow::kNoticeMs, nullptr, this)),
           ui_(this, {[this](const QString& t) { notify(t); },
                      [this](const QString& t) { boxes_.warning(QStringLiteral("Pellmar"), t); },
                      [this](const QString& t, std::function<void(bool)> answer) {
@@ -123,7 +123,7 @@ class DesktopShell final : public QObject, public PellmarShell {
 
     const LogFn log_;
     ui::QtMessageBoxes boxes_;
-    NoticeQueue* screenNotices_;  // owned as a child
+    ui::NoticeQueue* screenNotices_;  // owned as a child
     QtHostingUi ui_;
     const HostingServices* services_ = nullptr;  // valid while run() runs
     StopSignal* stop_ = nullptr;                 // valid while run() runs

@@ -22,7 +22,7 @@
 #include "hosting/supervision/HostingTexts.h"
 #include "hosting/window/Icons.h"
 #include "hosting/window/NoticeInputDialog.h"
-#include "hosting/window/NoticeQueue.h"
+#include "common/ui/NoticeQueue.h"
 #include "hosting/window/ServerListsModel.h"
 
 namespace orvane::hosting::window {
@@ -86,7 +86,7 @@ ManagerWindow::ManagerWindow(const HostingServices& services, ui::MessageBoxes& 
     setWindowTitle(QStringLiteral("Pellmar"));
     setWindowIcon(icon(IconKind::Application));
     setMinimumSize(600, 360);
-    notices_ = new NoticeQueue(this, this);
+    notices_ = new ui::NoticeQueue(kNoticeMs, this, this);
 
     serverRows_ = new ServerListsModel(lists_, ServerListsModel::Which::Servers, this);
     statusRows_ = new ServerListsModel(lists_, ServerListsModel::Which::Status, this);

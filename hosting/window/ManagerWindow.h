@@ -38,15 +38,21 @@ namespace orvane::hosting {
 struct HostingServices;
 }
 
+namespace orvane::ui {
+class NoticeQueue;
+}
+
 namespace orvane::hosting::window {
 
-class NoticeQueue;
 class ServerListsModel;
 
 class ManagerWindow : public QMainWindow {
     Q_OBJECT
 
   public:
+    // The hosting manager's notices stay 2.5 s each.
+    static constexpr int kNoticeMs = 2500;
+
     struct Options {
         // Reads the site list; by default through ODBC as the settings say.
         std::function<SiteList()> readSites;
@@ -67,7 +73,7 @@ class ManagerWindow : public QMainWindow {
     QMenu* shutdownMenu() const { return shutdownMenu_; }
     ServerDialog* addDialog() const { return addDialog_; }
     ServerDialog* infoDialog() const { return infoDialog_; }
-    NoticeQueue& notices() const { return *notices_; }
+    ui::NoticeQueue& notices() const { return *notices_; }
     QString statusText(int part) const;
     bool delayedStopPending() const { return actions_.shutdownPending(); }
 
@@ -137,7 +143,7 @@ class ManagerWindow : public QMainWindow {
     QPointer<ServerDialog> addDialog_;
     QPointer<ServerDialog> infoDialog_;
     std::string infoSite_;  // the site of the server the info dialog shows
-    NoticeQueue* notices_ = nullptr;
+    ui::NoticeQueue* notices_ = nullptr;
 };
 
 }  // namespace orvane::hosting::window

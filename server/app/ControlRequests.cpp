@@ -10,7 +10,7 @@
 #include "common/DailyLog.h"
 #include "common/NumberText.h"
 #include "common/Paths.h"
-#include "server/data/AdminMailAccount.h"
+#include "common/AdminMailAccount.h"
 #include "server/data/ServerInfo.h"
 #include "server/handlers/ChartActions.h"
 #include "server/net/MessengerServer.h"

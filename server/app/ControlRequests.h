@@ -23,10 +23,10 @@
 #include <string>
 
 namespace orvane {
-class DailyLog;
-}
-namespace orvane::data {
 class AdminMailAccount;
+class DailyLog;
+}  // namespace orvane
+namespace orvane::data {
 class ServerInfo;
 }  // namespace orvane::data
 
@@ -44,7 +44,7 @@ class ControlRequests {
         MessengerServer& server;
         ShellCommands& commands;  // the port dialog's move, shared with the desktop shell
         data::ServerInfo& serverInfo;
-        data::AdminMailAccount& adminMail;
+        AdminMailAccount& adminMail;
         ChartActions& chart;
         DailyLog& log;
         std::function<std::uint16_t()> metricsPort;  // 0: no endpoint

@@ -2,11 +2,11 @@
 
 #include "ManagerLink.h"
 #include "ShellUi.h"
-#include "server/data/AdminMailAccount.h"
+#include "common/AdminMailAccount.h"
 
 namespace orvane::server {
 
-void FirstRun::run(const data::AdminMailAccount& account, ShellUi& ui, ManagerLink& manager) {
+void FirstRun::run(const AdminMailAccount& account, ShellUi& ui, ManagerLink& manager) {
     if (account.firstRunDone()) {
         manager.show();
         return;

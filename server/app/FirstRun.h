@@ -4,7 +4,7 @@
 // account instead, and the manager is shown only after it has been saved for the first time.
 // Called once at start; the borrowed objects must outlive the program's run.
 
-namespace orvane::data {
+namespace orvane {
 class AdminMailAccount;
 }
 
@@ -15,7 +15,7 @@ class ShellUi;
 
 class FirstRun {
   public:
-    static void run(const data::AdminMailAccount& account, ShellUi& ui, ManagerLink& manager);
+    static void run(const AdminMailAccount& account, ShellUi& ui, ManagerLink& manager);
 };
 
 }  // namespace orvane::server

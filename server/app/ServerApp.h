@@ -25,7 +25,7 @@
 #include "ServerOptions.h"
 #include "StopSignal.h"
 #include "common/Settings.h"
-#include "server/data/AdminMailAccount.h"
+#include "common/AdminMailAccount.h"
 #include "server/data/OrgChart.h"
 #include "server/net/HandlerTable.h"
 #include "server/sms/SpoolSmsSender.h"
@@ -86,7 +86,7 @@ class ServerApp {
     Settings settings_;
     std::unique_ptr<ShellUi> ui_;
     ManagerLink manager_;
-    data::AdminMailAccount adminMail_;
+    AdminMailAccount adminMail_;
     std::unique_ptr<data::DataStore> store_;
     std::unique_ptr<data::ServerInfo> serverInfo_;
     std::unique_ptr<InstanceLock> instanceLock_;

@@ -57,7 +57,7 @@ std::error_code ShellCommands::movePort(std::uint16_t port) {
     return {};
 }
 
-data::AdminMailValues ShellCommands::adminMailAccount() const {
+AdminMailValues ShellCommands::adminMailAccount() const {
     std::lock_guard lock(mutex_);
     if (!attached_) {
         return {};
@@ -66,14 +66,14 @@ data::AdminMailValues ShellCommands::adminMailAccount() const {
     return parts_.adminMail.values();
 }
 
-data::AdminMailAccount::SaveResult ShellCommands::saveAdminMailAccount(
-    const data::AdminMailValues& values, bool* firstRun) {
+AdminMailAccount::SaveResult ShellCommands::saveAdminMailAccount(
+    const AdminMailValues& values, bool* firstRun) {
     std::lock_guard lock(mutex_);
     if (!attached_) {
         if (firstRun != nullptr) {
             *firstRun = false;
         }
-        return data::AdminMailAccount::SaveResult::WriteFailed;
+        return AdminMailAccount::SaveResult::WriteFailed;
     }
     return parts_.adminMail.save(values, firstRun);
 }

@@ -16,7 +16,7 @@
 #include <string>
 #include <system_error>
 
-#include "server/data/AdminMailAccount.h"
+#include "common/AdminMailAccount.h"
 
 namespace orvane::data {
 class DataStore;
@@ -43,7 +43,7 @@ class ShellCommands {
         MessengerServer& server;
         data::DataStore& store;
         data::ServerInfo& serverInfo;
-        data::AdminMailAccount& adminMail;
+        AdminMailAccount& adminMail;
         ManagerLink& manager;
         ShellThread& shell;
         ExitCommand& exit;
@@ -73,10 +73,10 @@ class ShellCommands {
     std::error_code movePort(std::uint16_t port);
 
     // "관리자메일계정": the four values as the settings file holds them now.
-    data::AdminMailValues adminMailAccount() const;
+    AdminMailValues adminMailAccount() const;
     // Validates and saves them; *firstRun is set when this was the first save (bFirst has just
     // become 1). WriteFailed when detached.
-    data::AdminMailAccount::SaveResult saveAdminMailAccount(const data::AdminMailValues& values,
+    AdminMailAccount::SaveResult saveAdminMailAccount(const AdminMailValues& values,
                                                             bool* firstRun);
 
     // "종료": the exit command, which asks the operator first.

@@ -12,7 +12,6 @@
 #include <string>
 #include <string_view>
 
-#include "AdminMailAccount.h"
 #include "MEMBER_INFO.h"
 #include "OrgChart.h"
 #include "ServerInfo.h"

@@ -21,7 +21,7 @@ QLineEdit* field(const std::string& value, QWidget* parent) {
 
 }  // namespace
 
-AdminMailDialog::AdminMailDialog(const data::AdminMailValues& current, Save save, QWidget* parent)
+AdminMailDialog::AdminMailDialog(const AdminMailValues& current, Save save, QWidget* parent)
     : QDialog(parent),
       save_(std::move(save)),
       address_(field(current.EmailAddress, this)),
@@ -52,7 +52,7 @@ AdminMailDialog::AdminMailDialog(const data::AdminMailValues& current, Save save
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-data::AdminMailValues AdminMailDialog::values() const {
+AdminMailValues AdminMailDialog::values() const {
     return {address_->text().toStdString(), server_->text().toStdString(),
             account_->text().toStdString(), password_->text().toStdString()};
 }

@@ -9,7 +9,7 @@
 #include <QDialog>
 #include <functional>
 
-#include "server/data/AdminMailAccount.h"
+#include "common/AdminMailAccount.h"
 
 class QLineEdit;
 class QPushButton;
@@ -21,11 +21,11 @@ class AdminMailDialog : public QDialog {
 
   public:
     // True when the values were saved.
-    using Save = std::function<bool(const data::AdminMailValues& values)>;
+    using Save = std::function<bool(const AdminMailValues& values)>;
 
-    AdminMailDialog(const data::AdminMailValues& current, Save save, QWidget* parent = nullptr);
+    AdminMailDialog(const AdminMailValues& current, Save save, QWidget* parent = nullptr);
 
-    data::AdminMailValues values() const;
+    AdminMailValues values() const;
 
     QLineEdit* addressField() const { return address_; }
     QLineEdit* serverField() const { return server_; }

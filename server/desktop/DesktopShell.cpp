@@ -167,25 +167,25 @@ void DesktopShell::openAdminMailDialog() {
     }
     mailDialog_ = new AdminMailDialog(
         commands_->adminMailAccount(),
-        [this](const data::AdminMailValues& values) { return saveAdminMail(values); }, status_);
+        [this](const AdminMailValues& values) { return saveAdminMail(values); }, status_);
     mailDialog_->setAttribute(Qt::WA_DeleteOnClose);
     mailDialog_->setWindowIcon(serverIcon());
     mailDialog_->show();
 }
 
-bool DesktopShell::saveAdminMail(const data::AdminMailValues& values) {
+bool DesktopShell::saveAdminMail(const AdminMailValues& values) {
     if (!commands_) {
         return false;
     }
     bool firstRun = false;
     switch (commands_->saveAdminMailAccount(values, &firstRun)) {
-        case data::AdminMailAccount::SaveResult::InvalidAddress:
-            boxes_.warning(kProgramCaption, qt(data::AdminMailAccount::kInvalidAddressText));
+        case AdminMailAccount::SaveResult::InvalidAddress:
+            boxes_.warning(kProgramCaption, qt(AdminMailAccount::kInvalidAddressText));
             return false;
-        case data::AdminMailAccount::SaveResult::WriteFailed:
+        case AdminMailAccount::SaveResult::WriteFailed:
             boxes_.error(kProgramCaption, QStringLiteral("설정 파일에 저장하지 못했습니다."));
             return false;
-        case data::AdminMailAccount::SaveResult::Saved:
+        case AdminMailAccount::SaveResult::Saved:
             break;
     }
     if (firstRun) {

@@ -79,7 +79,7 @@ class DesktopShell : public QObject {
 
   private:
     void refreshStatus();
-    bool saveAdminMail(const data::AdminMailValues& values);
+    bool saveAdminMail(const AdminMailValues& values);
     void finishIfDone();
 
     const std::shared_ptr<GuiHandoff> gui_;

@@ -7,12 +7,12 @@
 
 #include "TempFolder.h"
 #include "common/Settings.h"
-#include "server/data/AdminMailAccount.h"
+#include "common/AdminMailAccount.h"
 
 namespace {
 
-using orvane::data::AdminMailAccount;
-using orvane::data::AdminMailValues;
+using orvane::AdminMailAccount;
+using orvane::AdminMailValues;
 
 class SecretsTest : public ::testing::Test {
   protected:

@@ -28,6 +28,7 @@
 #include "common/db/Database.h"
 #include "common/platform/LocalBus.h"
 #include "common/ui/Decoration.h"
+#include "common/ui/NoticeQueue.h"
 #include "common/ui/RecordingMessageBoxes.h"
 #include "hosting/channel/HostingServices.h"
 #include "hosting/registry/Registry.h"
@@ -38,7 +39,6 @@
 #include "hosting/supervision/ServerControl.h"
 #include "hosting/window/ManagerWindow.h"
 #include "hosting/window/NoticeInputDialog.h"
-#include "hosting/window/NoticeQueue.h"
 #include "hosting/window/ServerDialog.h"
 #include "hosting/window/ServerListsModel.h"
 
@@ -389,7 +389,7 @@ void PellmarWindowTest::listsAfterAddModifyDeleteAndSort() {
              "다 서버");
 
     // Delete s1 (the last row): Cancel keeps it, OK removes it from both lists.
-    QSignalSpy posted(&window_->notices(), &NoticeQueue::posted);
+    QSignalSpy posted(&window_->notices(), &ui::NoticeQueue::posted);
     selectRow(window_->serverList(), 2);
     boxes_->reply(Answer::Cancel);
     window_->findChild<QPushButton*>(QStringLiteral("deleteButton"))->click();
@@ -442,7 +442,7 @@ void PellmarWindowTest::startAndStopTheRealServer() {
     window_->tabs()->setCurrentIndex(1);
     const ServerListsModel& status = window_->statusRows();
     QCOMPARE(status.rowCount(), 1);
-    QSignalSpy posted(&window_->notices(), &NoticeQueue::posted);
+    QSignalSpy posted(&window_->notices(), &ui::NoticeQueue::posted);
     const std::string title = serverWindowTitle(site.siteID, site.serverID);
 
     // Nothing selected: nothing happens.
@@ -507,7 +507,7 @@ void PellmarWindowTest::shutdownMenuDelaysAndCancel() {
     }
     QCOMPARE(items, (QStringList{"바로 종료", "1분뒤 종료", "5분뒤 종료", "10분뒤 종료",
                                  "20분뒤 종료", "-", "종료  취소"}));
-    QSignalSpy posted(&window_->notices(), &NoticeQueue::posted);
+    QSignalSpy posted(&window_->notices(), &ui::NoticeQueue::posted);
 
     // Cancelled before its time (5 minutes of 30 ms): the server keeps running.
     menu->actions().at(2)->trigger();

@@ -41,7 +41,7 @@
 #include "common/ui/QtMessageBoxes.h"
 #include "common/ui/RecordingMessageBoxes.h"
 #include "server/app/ShellTexts.h"
-#include "server/data/AdminMailAccount.h"
+#include "common/AdminMailAccount.h"
 #include "server/desktop/AdminMailDialog.h"
 #include "server/desktop/DesktopServer.h"
 #include "server/desktop/DesktopShell.h"
@@ -461,7 +461,7 @@ void DesktopShellTest::adminMailDialogOnFirstRun() {
         boxes.clear();
         dialog->addressField()->setText(address);
         dialog->okButton()->click();
-        QCOMPARE(boxes.texts(), QStringList{qt(data::AdminMailAccount::kInvalidAddressText)});
+        QCOMPARE(boxes.texts(), QStringList{qt(AdminMailAccount::kInvalidAddressText)});
         QVERIFY(dialog->isVisible());
         QVERIFY(!settings.find("DeskTop", "EmailAddress").has_value());
         QCOMPARE(settings.getInt("DeskTop", "bFirst"), 0);

@@ -1,7 +1,8 @@
 #pragma once
-// The hosting manager's notices in its self-closing popup (2.5 s each), one after another: a
-// notice that comes while another is shown waits for its turn, so a walk over several servers
-// shows every one of its messages and nothing blocks the window meanwhile.
+// Notices in a self-closing popup, one after another, each for the owner's time (the hosting
+// manager 2.5 s, the chart editor 2 s): a notice that comes while another is shown waits for
+// its turn, so a walk over several servers or several mails shows every one of its messages
+// and nothing blocks the window meanwhile.
 //
 // A QObject on the GUI thread. Owns its popup, which is also a child of the owner window (for
 // its place): whichever goes first takes the popup with it.
@@ -12,23 +13,22 @@
 
 class QWidget;
 
-#include "common/ui/NoticePopup.h"
+#include "NoticePopup.h"
 
-namespace orvane::hosting::window {
+namespace orvane::ui {
 
 class NoticeQueue : public QObject {
     Q_OBJECT
 
   public:
-    static constexpr int kDurationMs = 2500;
-
-    // The popup is centred over `owner` (borrowed, may be null) while it is visible.
-    explicit NoticeQueue(QWidget* owner = nullptr, QObject* parent = nullptr);
+    // Each notice stays durationMs. The popup is centred over `owner` (borrowed, may be null)
+    // while it is visible.
+    NoticeQueue(int durationMs, QWidget* owner = nullptr, QObject* parent = nullptr);
     ~NoticeQueue() override;
 
     void post(const QString& text);
     bool idle() const;
-    ui::NoticePopup& popup() { return *popup_; }
+    NoticePopup& popup() { return *popup_; }
 
   signals:
     // A notice was handed in (it shows at once or after those before it).
@@ -41,8 +41,8 @@ class NoticeQueue : public QObject {
   private:
     void next();
 
-    QPointer<ui::NoticePopup> popup_;
+    QPointer<NoticePopup> popup_;
     QStringList waiting_;
 };
 
-}  // namespace orvane::hosting::window
+}  // namespace orvane::ui

@@ -1,10 +1,10 @@
 #include "NoticeQueue.h"
 
-namespace orvane::hosting::window {
+namespace orvane::ui {
 
-NoticeQueue::NoticeQueue(QWidget* owner, QObject* parent)
-    : QObject(parent), popup_(new ui::NoticePopup(kDurationMs, owner)) {
-    connect(popup_.data(), &ui::NoticePopup::closed, this, &NoticeQueue::next);
+NoticeQueue::NoticeQueue(int durationMs, QWidget* owner, QObject* parent)
+    : QObject(parent), popup_(new NoticePopup(durationMs, owner)) {
+    connect(popup_.data(), &NoticePopup::closed, this, &NoticeQueue::next);
 }
 
 NoticeQueue::~NoticeQueue() {
@@ -36,4 +36,4 @@ void NoticeQueue::next() {
     emit shown(text);
 }
 
-}  // namespace orvane::hosting::window
+}  // namespace orvane::ui

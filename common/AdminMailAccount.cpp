@@ -1,6 +1,6 @@
 #include "AdminMailAccount.h"
 
-namespace orvane::data {
+namespace orvane {
 namespace {
 
 constexpr std::string_view kSection = "DeskTop";
@@ -71,4 +71,4 @@ AdminMailAccount::SaveResult AdminMailAccount::save(const AdminMailValues& value
     return SaveResult::Saved;
 }
 
-}  // namespace orvane::data
+}  // namespace orvane

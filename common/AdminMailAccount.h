@@ -12,7 +12,7 @@
 
 #include "common/Settings.h"
 
-namespace orvane::data {
+namespace orvane {
 
 struct AdminMailValues {
     std::string EmailAddress;
@@ -57,4 +57,4 @@ class AdminMailAccount {
     AdminMailValues values_;  // guarded by mutex_
 };
 
-}  // namespace orvane::data
+}  // namespace orvane
