@@ -1,0 +1,75 @@
+#include "InstallMailer.h"
+
+#include "IMail.h"
+#include "InstallMailBody.h"
+#include "LauncherCopy.h"
+#include "setup/InstallTrailer.h"
+
+namespace orvane::manager {
+
+InstallMailer::InstallMailer(ketmail::IMail* mail, Options options)
+    : mail_(mail), options_(std::move(options)) {}
+
+std::optional<std::string> InstallMailer::trailer(const InstallServer& server,
+                                                  const InstallEntry& entry) {
+    // The port is always the messenger's default: the launcher registers that one.
+    setup::InstallTrailer t{server.serverName, server.address, "9201", entry.UserID, entry.Passwd};
+    if (!t.fits()) {
+        return std::nullopt;
+    }
+    return t.block();
+}
+
+bool InstallMailer::send(const InstallEntry& entry, const InstallServer& server,
+                         const InstallMailAccounts& accounts) {
+    lastFailure_.clear();
+    if (mail_ == nullptr) {
+        lastFailure_ = "the mail component is not available";
+        return false;
+    }
+    if (entry.Email.empty()) {
+        lastFailure_ = "the member has no e-mail address";
+        return false;
+    }
+    std::optional<std::string> block = trailer(server, entry);
+    if (!block) {
+        lastFailure_ = "the server name, address, ID and password do not fit in the trailer";
+        return false;
+    }
+    std::string error;
+    std::unique_ptr<LauncherCopy> copy =
+        LauncherCopy::make(options_.launcher, *block, options_.tempRoot, &error);
+    if (!copy) {
+        lastFailure_ = error;
+        return false;
+    }
+    for (const std::optional<MailAccount>& account : accounts.attempts()) {
+        if (!account) {
+            lastFailure_ = "no fallback mail account is configured";
+            continue;
+        }
+        if (tryOnce(entry, server, *account, copy->file())) {
+            lastFailure_.clear();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool InstallMailer::tryOnce(const InstallEntry& entry, const InstallServer& server,
+                            const MailAccount& account, const std::filesystem::path& attachment) {
+    InstallMailFacts facts{server.serverName, server.address, entry.UserID,
+                           entry.Passwd,      entry.message,  options_.webServer};
+    mail_->Subject(server.serverName + "(오르반 서버) 정보입니다.");
+    mail_->From(server.serverName + "알림이", account.sender);
+    mail_->To(entry.UserID, entry.Email);
+    mail_->Body(installMailBody(facts));
+    mail_->Attach(attachment.string());
+    if (mail_->Send(account.server, account.account, account.password) == ketmail::S_OK) {
+        return true;
+    }
+    lastFailure_ = mail_->LastFailure();
+    return false;
+}
+
+}  // namespace orvane::manager
