@@ -38,6 +38,7 @@ InstallDialog::InstallDialog(ui::MessageBoxes& boxes, QWidget* parent)
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->header()->setStretchLastSection(false);
     list_->setMinimumHeight(120);
+    list_->viewport()->installEventFilter(this);
 
     send_->setChecked(true);
     message_->setTabChangesFocus(true);
@@ -91,9 +92,11 @@ void InstallDialog::keyPressEvent(QKeyEvent* event) {
     }
 }
 
-void InstallDialog::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    sizeColumns();
+bool InstallDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_->viewport() && event->type() == QEvent::Resize) {
+        sizeColumns();
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void InstallDialog::sizeColumns() {

@@ -46,7 +46,8 @@ class InstallDialog : public QDialog {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    // Keeps the columns at 40 % and 30 % of the list's width as it changes.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void limitMessage();

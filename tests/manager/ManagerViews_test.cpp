@@ -13,11 +13,13 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
 #include <memory>
 
 #include "ChildProcess.h"
+#include "IMail.h"
 #include "PellmarHome.h"
 #include "TempFolder.h"
 #include "common/AdminMailAccount.h"
@@ -156,11 +158,15 @@ std::unique_ptr<InstallCommands> ManagerViewsTest::commands(QWidget* window) {
 
 void ManagerViewsTest::departmentQueuedDepthFirstAndDialogListsIt() {
     std::unique_ptr<InstallCommands> c = commands(window_.get());
-    InstallDepartment dev{
-        {member("김민준", "kim", InstallEntry::Sex::Male)},
-        {InstallDepartment{
-            {member("이서연", "lee", InstallEntry::Sex::Female)},
-            {InstallDepartment{{member("박지훈", "park", InstallEntry::Sex::Male)}}}}}};
+    // 개발팀: kim, then 서버파트 with lee, and inside it 운영반 with park.
+    InstallDepartment operations;
+    operations.members = {member("박지훈", "park", InstallEntry::Sex::Male)};
+    InstallDepartment servers;
+    servers.members = {member("이서연", "lee", InstallEntry::Sex::Female)};
+    servers.children = {operations};
+    InstallDepartment dev;
+    dev.members = {member("김민준", "kim", InstallEntry::Sex::Male)};
+    dev.children = {servers};
     c->queueDepartment(dev);
     InstallDialog* dialog = c->dialog();
     QVERIFY(dialog != nullptr);
@@ -235,9 +241,15 @@ void ManagerViewsTest::confirmedMailsGoOutWhileTheWindowStaysUsable() {
     c->transactionCommitted();
     InstallDialog* dialog = c->dialog();
     QVERIFY(dialog != nullptr);
-    QSignalSpy mailed(&c->mailThread(), &InstallMailThread::mailed);
+    // The mail thread's signals, as the window thread receives them (queued, in order).
+    QList<QPair<QString, bool>> mailed;
+    int finished = 0;
+    connect(&c->mailThread(), &InstallMailThread::mailed, c.get(),
+            [&mailed](const QString& name, bool sent) {
+                mailed.append({name, sent});
+            });
+    connect(&c->mailThread(), &InstallMailThread::finished, c.get(), [&finished] { ++finished; });
     QSignalSpy shown(&c->notices(), &ui::NoticeQueue::shown);
-    QSignalSpy finished(&c->mailThread(), &InstallMailThread::finished);
     const std::size_t before = countMails(mailbox_->path());
     dialog->messageEdit()->setPlainText(QStringLiteral("<b>환영</b>"));
     QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
@@ -248,11 +260,10 @@ void ManagerViewsTest::confirmedMailsGoOutWhileTheWindowStaysUsable() {
     QTimer tick;
     connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
     tick.start(10);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kBoundMs);
+    QTRY_COMPARE_WITH_TIMEOUT(finished, 1, kBoundMs);
     QVERIFY(ticks > 0);
-    QCOMPARE(mailed.count(), 2);
-    QCOMPARE(mailed.at(0).at(1).toBool(), true);
-    QCOMPARE(mailed.at(1).at(1).toBool(), false);
+    QCOMPARE(mailed, (QList<QPair<QString, bool>>{{QStringLiteral("김민준"), true},
+                                                  {QStringLiteral("최유나"), false}}));
     QCOMPARE(countMails(mailbox_->path()), before + 1);
     QVERIFY(fs::is_empty(temp_->path()));
 
@@ -320,8 +331,8 @@ void ManagerViewsTest::memberInformationFromARealPellmar() {
     // An unknown member: Pellmar answers nothing, so the answer to a later request comes
     // first, and the new window (the old one closed) keeps waiting.
     QVERIFY(requests.show(QStringLiteral("없는사람"), "nobody"));
-    QVERIFY(window != requests.window() || !window->isVisible());
     MemberInfoWindow* waiting = requests.window();
+    QVERIFY(waiting != nullptr && waiting->isVisible());
     QVERIFY(link->send(hosting::HostingHeader::forTarget(hosting::CHECK_SERVERRUN, "", "")));
     std::optional<hosting::Packet> next = link->receive(15s);
     QVERIFY(next);
