@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -32,6 +33,7 @@
 #include "manager/info/MemberSearch.h"
 #include "manager/info/ServerInfoBox.h"
 #include "manager/install/InstallCommands.h"
+#include "manager/install/MailComponent.h"
 
 using namespace orvane;
 using namespace orvane::manager;
@@ -90,6 +92,7 @@ class ManagerViewsTest : public QObject {
     void uncheckedConfirmSendsNothingAndEmptiesTheQueue();
     void confirmedMailsGoOutWhileTheWindowStaysUsable();
     void commitWithNothingQueuedSaysSaved();
+    void withoutTheMailComponentEveryMailFails();
     void memberInformationFromARealPellmar();
     void serverBoxReadsThePort();
 
@@ -250,6 +253,12 @@ void ManagerViewsTest::confirmedMailsGoOutWhileTheWindowStaysUsable() {
             });
     connect(&c->mailThread(), &InstallMailThread::finished, c.get(), [&finished] { ++finished; });
     QSignalSpy shown(&c->notices(), &ui::NoticeQueue::shown);
+    QElapsedTimer firstShown;
+    connect(&c->notices(), &ui::NoticeQueue::shown, c.get(), [&firstShown] {
+        if (!firstShown.isValid()) {
+            firstShown.start();
+        }
+    });
     const std::size_t before = countMails(mailbox_->path());
     dialog->messageEdit()->setPlainText(QStringLiteral("<b>환영</b>"));
     QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
@@ -269,6 +278,7 @@ void ManagerViewsTest::confirmedMailsGoOutWhileTheWindowStaysUsable() {
 
     // The notices follow each other, 2 s each.
     QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 2, kBoundMs);
+    QVERIFY(firstShown.elapsed() >= 1900);  // the second waited for the first to go
     QCOMPARE(shown.at(0).at(0).toString(),
              QStringLiteral("김민준님에게 메일을 성공적으로 발송하였습니다."));
     QCOMPARE(shown.at(1).at(0).toString(),
@@ -282,6 +292,36 @@ void ManagerViewsTest::commitWithNothingQueuedSaysSaved() {
     c->transactionCommitted();
     QCOMPARE(boxes_->texts(), QStringList{QStringLiteral("데이터가 성공적으로 저장되었습니다.")});
     QVERIFY(c->dialog() == nullptr);
+}
+
+void ManagerViewsTest::withoutTheMailComponentEveryMailFails() {
+    Component none;
+    {
+        // A settings folder where the component was never registered.
+        test::TempFolder elsewhere;
+        test::ScopedEnv xdg("XDG_CONFIG_HOME", elsewhere.path().string());
+        none = MailComponent::create(*boxes_);
+    }
+    QVERIFY(!none);
+    QCOMPARE(boxes_->shown().size(), 1);
+    QCOMPARE(boxes_->shown().at(0).buttons, ui::MessageBoxes::Buttons::Ok);
+    const QString text = boxes_->texts().at(0);
+    QVERIFY2(
+        text.startsWith(QStringLiteral("에러가 발생했습니다!\n에러 코드 : 80040154\n에러 내용 : ")),
+        qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("\n에러 소스 : Ketmail.Mail\n에러 설명 : ")));
+
+    InstallCommands::Options options;
+    options.mailer = {ORVANE_BIN_DIR "/QuillSetup", temp_->path(), "http://web.example/"};
+    InstallCommands c(std::move(none), options, *boxes_, window_.get());
+    QSignalSpy shown(&c.notices(), &ui::NoticeQueue::shown);
+    c.appendMember(member("김민준", "kim", InstallEntry::Sex::Male, "kim@example.com"));
+    c.transactionCommitted();
+    QTest::mouseClick(c.dialog()->okButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, kBoundMs);
+    QCOMPARE(shown.at(0).at(0).toString(),
+             QStringLiteral("김민준님에게 메일 전송을 실패하였습니다."));
+    QVERIFY(fs::is_empty(temp_->path()));
 }
 
 void ManagerViewsTest::memberInformationFromARealPellmar() {
