@@ -7,10 +7,12 @@
 // Borrows the mail object; used by one thread at a time (the mail thread), like IMail itself.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "InstallEntry.h"
 #include "InstallMailAccounts.h"
+#include "common/Paths.h"
 
 namespace ketmail {
 class IMail;
@@ -27,7 +29,7 @@ struct InstallServer {
 class InstallMailer {
   public:
     struct Options {
-        std::filesystem::path launcher;  // QuillSetup in the program's folder
+        std::filesystem::path launcher = executableFolder() / "QuillSetup";
         std::filesystem::path tempRoot = std::filesystem::temp_directory_path();
         std::string webServer;  // pictures and help page of the mail body, ending in "/"
     };

@@ -10,14 +10,14 @@
 #include <set>
 #include <sstream>
 
-#include "common/JsonText.h"
 #include "LogTail.h"
 #include "MemberChange.h"
+#include "common/AdminMailAccount.h"
 #include "common/CodePage.h"
+#include "common/JsonText.h"
 #include "common/NumberText.h"
 #include "common/Paths.h"
 #include "common/platform/LocalBus.h"
-#include "server/data/AdminMailAccount.h"
 
 namespace orvane::tools {
 namespace {
@@ -236,20 +236,20 @@ Outcome ServerControl::mailAccount(std::istream& in) {
     if (status && !status->field("config_folder").empty()) {
         ::setenv("XDG_CONFIG_HOME", status->field("config_folder").c_str(), 1);
     }
-    data::AdminMailAccount mail;
+    AdminMailAccount mail;
     mail.load();
-    data::AdminMailValues values = mail.values();
+    AdminMailValues values = mail.values();
     values.EmailAddress = *email;
     values.MailServer = server.value_or(values.MailServer);
     values.MailAccount = account.value_or(values.MailAccount);
     values.MailPasswd = password.value_or(values.MailPasswd);
     bool firstRun = false;
     switch (mail.save(values, &firstRun)) {
-        case data::AdminMailAccount::SaveResult::InvalidAddress:
-            return failed(std::string(data::AdminMailAccount::kInvalidAddressText));
-        case data::AdminMailAccount::SaveResult::WriteFailed:
+        case AdminMailAccount::SaveResult::InvalidAddress:
+            return failed(std::string(AdminMailAccount::kInvalidAddressText));
+        case AdminMailAccount::SaveResult::WriteFailed:
             return failed("the settings file cannot be written");
-        case data::AdminMailAccount::SaveResult::Saved:
+        case AdminMailAccount::SaveResult::Saved:
             break;
     }
     std::string text = "the administrator mail account was saved";
