@@ -252,6 +252,11 @@ void ManagerViewsTest::confirmedMailsGoOutWhileTheWindowStaysUsable() {
                 mailed.append({name, sent});
             });
     connect(&c->mailThread(), &InstallMailThread::finished, c.get(), [&finished] { ++finished; });
+    QList<QPair<int, int>> progress;
+    connect(&c->mailThread(), &InstallMailThread::progress, c.get(),
+            [&progress](int done, int total) {
+                progress.append({done, total});
+            });
     QSignalSpy shown(&c->notices(), &ui::NoticeQueue::shown);
     QElapsedTimer firstShown;
     connect(&c->notices(), &ui::NoticeQueue::shown, c.get(), [&firstShown] {
@@ -273,6 +278,7 @@ void ManagerViewsTest::confirmedMailsGoOutWhileTheWindowStaysUsable() {
     QVERIFY(ticks > 0);
     QCOMPARE(mailed, (QList<QPair<QString, bool>>{{QStringLiteral("김민준"), true},
                                                   {QStringLiteral("최유나"), false}}));
+    QCOMPARE(progress, (QList<QPair<int, int>>{{1, 2}, {2, 2}}));
     QCOMPARE(countMails(mailbox_->path()), before + 1);
     QVERIFY(fs::is_empty(temp_->path()));
 
