@@ -15,7 +15,6 @@ InstallMailThread::~InstallMailThread() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
-        batches_.clear();
     }
     wake_.notify_all();
     worker_.join();
@@ -45,8 +44,8 @@ void InstallMailThread::run() {
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return stopping_ || !batches_.empty(); });
-            if (stopping_) {
-                return;
+            if (batches_.empty()) {
+                return;  // stopping, and nothing is left to send
             }
             batch = std::move(batches_.front());
             batches_.pop_front();
@@ -61,9 +60,6 @@ void InstallMailThread::run() {
                 std::lock_guard lock(mutex_);
                 done = ++done_;
                 total = total_;
-                if (stopping_) {
-                    return;
-                }
             }
             emit mailed(QString::fromStdString(entry.UserName), sent, failure);
             emit progress(done, total);

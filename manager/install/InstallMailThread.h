@@ -6,8 +6,10 @@
 // the accounts read at that moment); one worker thread takes them in order and sends the
 // mails one after another through the one mail object, which only this worker ever touches
 // after construction. Per mail it emits mailed() and progress(); the signals reach receivers
-// on the GUI thread queued, in order. The destructor lets the mail in hand finish, drops the
-// batches not begun and joins the worker.
+// on the GUI thread queued, in order. The destructor sends what is still queued (a member
+// must not silently miss his notice because the editor was closed; each SMTP session is
+// bounded by the mail component's reply time-out) and then joins the worker. An owner that
+// wants to tell the administrator first asks busy().
 //
 // A QObject of the GUI thread; queue() from the GUI thread only.
 
@@ -63,7 +65,7 @@ class InstallMailThread : public QObject {
     int total_ = 0;              // guarded by mutex_
     int done_ = 0;               // guarded by mutex_
     bool sending_ = false;       // guarded by mutex_
-    bool stopping_ = false;      // guarded by mutex_
+    bool stopping_ = false;      // guarded by mutex_: no more batches will come
     std::thread worker_;         // last: starts after the members above exist
 };
 

@@ -93,6 +93,7 @@ class ManagerViewsTest : public QObject {
     void confirmedMailsGoOutWhileTheWindowStaysUsable();
     void commitWithNothingQueuedSaysSaved();
     void withoutTheMailComponentEveryMailFails();
+    void closingTheEditorSendsWhatIsQueued();
     void memberInformationFromARealPellmar();
     void serverBoxReadsThePort();
 
@@ -327,6 +328,18 @@ void ManagerViewsTest::withoutTheMailComponentEveryMailFails() {
     QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, kBoundMs);
     QCOMPARE(shown.at(0).at(0).toString(),
              QStringLiteral("김민준님에게 메일 전송을 실패하였습니다."));
+    QVERIFY(fs::is_empty(temp_->path()));
+}
+
+void ManagerViewsTest::closingTheEditorSendsWhatIsQueued() {
+    std::unique_ptr<InstallCommands> c = commands(window_.get());
+    c->appendMember(member("김민준", "kim", InstallEntry::Sex::Male, "kim@example.com"));
+    c->appendMember(member("이서연", "lee", InstallEntry::Sex::Female, "lee@example.com"));
+    c->transactionCommitted();
+    const std::size_t before = countMails(mailbox_->path());
+    QTest::mouseClick(c->dialog()->okButton(), Qt::LeftButton);
+    c.reset();  // the editor closes at once
+    QCOMPARE(countMails(mailbox_->path()), before + 2);
     QVERIFY(fs::is_empty(temp_->path()));
 }
 
