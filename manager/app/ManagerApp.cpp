@@ -1,0 +1,81 @@
+#include "ManagerApp.h"
+
+#include <QApplication>
+#include <cstdio>
+
+#include "common/HostAddress.h"
+#include "common/Paths.h"
+#include "common/platform/InstanceLock.h"
+#include "common/ui/Decoration.h"
+#include "common/ui/LocalBusBridge.h"
+#include "common/ui/QtMessageBoxes.h"
+#include "common/ui/UiMode.h"
+#include "manager/app/ManagerOptions.h"
+#include "manager/editor/ManagerTexts.h"
+#include "manager/window/ChartWindow.h"
+#include "manager/window/InfoViews.h"
+
+namespace orvane::manager {
+
+namespace {
+constexpr const char* kShow = "ASP_MANAGER_SHOW";
+constexpr const char* kExit = "ASP_MANAGER_EXIT";
+}  // namespace
+
+int runManager(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    std::optional<ManagerOptions> options = ManagerOptions::parse(args, error);
+    if (!options) {
+        std::fprintf(stderr, "Manager: %s\n", error.c_str());
+        return 2;
+    }
+    if (ui::chooseUiMode(argc, argv) == ui::UiMode::Headless) {
+        std::fprintf(stderr, "Manager: the organisation-chart editor needs a display\n");
+        return 1;
+    }
+    // A second start ends at once, without a window or a message.
+    std::unique_ptr<InstanceLock> lock = InstanceLock::tryAcquire(texts::kWindowTitle);
+    if (!lock) {
+        return 0;
+    }
+    QApplication app(argc, argv);
+    ui::Decoration::apply(app);
+    std::unique_ptr<ui::LocalBusBridge> bridge =
+        ui::LocalBusBridge::open(QString::fromUtf8(texts::kWindowTitle));
+    if (!bridge) {
+        return 0;
+    }
+
+    LinkTarget target;
+    target.host = hostAddress();
+    if (target.host.empty()) {
+        target.host = "127.0.0.1";
+    }
+    std::vector<std::string> pellmarArgs;
+    if (options->hostingPort) {
+        target.port = *options->hostingPort;
+        pellmarArgs = {"--port", std::to_string(target.port)};
+    }
+    PeerPrograms peers(target.serverWindow(), executableFolder() / "Pellmar", pellmarArgs);
+
+    ui::QtMessageBoxes boxes;
+    NoInfoViews views;
+    ChartWindow window(target, peers, boxes, views);
+    QObject::connect(&window, &ChartWindow::finished, &app, [&app](int code) { app.exit(code); });
+    QObject::connect(bridge.get(), &ui::LocalBusBridge::messageReceived, &window,
+                     [&window](const QString& message) {
+                         if (message == QLatin1String(kShow)) {
+                             window.showRestored();
+                         } else if (message == QLatin1String(kExit)) {
+                             window.exitSequence();
+                         }
+                     });
+    if (!window.start()) {
+        return 0;
+    }
+    window.show();
+    return app.exec();
+}
+
+}  // namespace orvane::manager

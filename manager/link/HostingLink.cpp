@@ -1,0 +1,137 @@
+#include "HostingLink.h"
+
+#include <QTcpSocket>
+
+#include "hosting/protocol/HostingCommand.h"
+
+namespace orvane::manager {
+
+using namespace hosting;
+
+namespace {
+constexpr int kRetryMs = 200;
+}
+
+HostingLink::HostingLink(LinkTarget target, QObject* parent)
+    : QObject(parent), target_(std::move(target)) {
+    retry_.setSingleShot(true);
+    retry_.setInterval(kRetryMs);
+    connect(&retry_, &QTimer::timeout, this, &HostingLink::startConnect);
+}
+
+HostingLink::~HostingLink() {
+    drop();
+}
+
+void HostingLink::open(std::chrono::milliseconds patience) {
+    drop();
+    giveUpAt_ = std::chrono::steady_clock::now() + patience;
+    startConnect();
+}
+
+void HostingLink::shut() {
+    retry_.stop();
+    drop();
+}
+
+bool HostingLink::isConnected() const {
+    return socket_ != nullptr && connected_;
+}
+
+void HostingLink::startConnect() {
+    drop();
+    socket_ = std::make_unique<QTcpSocket>();
+    connect(socket_.get(), &QTcpSocket::connected, this, &HostingLink::onConnected);
+    connect(socket_.get(), &QTcpSocket::errorOccurred, this, &HostingLink::onError);
+    connect(socket_.get(), &QTcpSocket::readyRead, this, &HostingLink::onReadyRead);
+    socket_->connectToHost(QString::fromStdString(target_.host), target_.port);
+}
+
+void HostingLink::onConnected() {
+    connected_ = true;
+    emit connected();
+}
+
+void HostingLink::onError() {
+    if (!connected_) {
+        drop();
+        if (std::chrono::steady_clock::now() < giveUpAt_) {
+            retry_.start();
+        } else {
+            emit connectFailed();
+        }
+        return;
+    }
+    // Whatever the peer sent before it closed is still handled first.
+    onReadyRead();
+    drop();
+    emit closed();
+}
+
+void HostingLink::drop() {
+    if (socket_ == nullptr) {
+        return;
+    }
+    // The socket may be the sender of the signal being handled: it goes once control is back
+    // in the event loop.
+    QTcpSocket* socket = socket_.release();
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+    connected_ = false;
+    buffer_.clear();
+    readAt_ = 0;
+    delivering_ = false;
+    ++generation_;
+}
+
+void HostingLink::send(std::uint8_t command, std::uint8_t bodyType, std::string body) {
+    if (!isConnected()) {
+        return;
+    }
+    HostingHeader header = command == MANAGER_ALIVE
+                               ? HostingHeader(command)
+                               : HostingHeader::forTarget(command, target_.siteID,
+                                                          target_.serverID);
+    std::string bytes = pack(header, bodyType, body);
+    socket_->write(bytes.data(), static_cast<qint64>(bytes.size()));
+    if (std::optional<Packet> sent = parse(bytes)) {
+        emit packetSent(*sent);
+    }
+}
+
+void HostingLink::onReadyRead() {
+    if (socket_ == nullptr) {
+        return;
+    }
+    QByteArray bytes = socket_->readAll();
+    buffer_.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    // A handler may run a nested event loop (a message box): bytes arriving meanwhile are only
+    // added to the buffer, and the outer call goes on delivering them in order.
+    if (delivering_) {
+        return;
+    }
+    delivering_ = true;
+    const std::uint64_t generation = generation_;
+    while (buffer_.size() - readAt_ >= kHeaderSize) {
+        std::string_view rest = std::string_view(buffer_).substr(readAt_);
+        HostingHeader header = HostingHeader::fromBytes(rest);
+        std::size_t length = kHeaderSize + (header.hasBody() ? header.bodyLength() : 0);
+        if (rest.size() < length) {
+            break;
+        }
+        std::optional<Packet> packet = parse(rest.substr(0, length));
+        readAt_ += length;
+        if (packet) {
+            emit packetReceived(*packet);
+            if (generation != generation_) {
+                return;  // a handler dropped or reopened the link: its bytes are gone
+            }
+        }
+    }
+    buffer_.erase(0, readAt_);
+    readAt_ = 0;
+    delivering_ = false;
+}
+
+}  // namespace orvane::manager
