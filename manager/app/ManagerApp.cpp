@@ -30,14 +30,14 @@ int runManager(int argc, char** argv) {
         std::fprintf(stderr, "Manager: %s\n", error.c_str());
         return 2;
     }
-    if (ui::chooseUiMode(argc, argv) == ui::UiMode::Headless) {
-        std::fprintf(stderr, "Manager: the organisation-chart editor needs a display\n");
-        return 1;
-    }
     // A second start ends at once, without a window or a message.
     std::unique_ptr<InstanceLock> lock = InstanceLock::tryAcquire(texts::kWindowTitle);
     if (!lock) {
         return 0;
+    }
+    if (ui::chooseUiMode(argc, argv) == ui::UiMode::Headless) {
+        std::fprintf(stderr, "Manager: the organisation-chart editor needs a display\n");
+        return 1;
     }
     QApplication app(argc, argv);
     ui::Decoration::apply(app);

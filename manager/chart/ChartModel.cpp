@@ -48,7 +48,7 @@ QModelIndex ChartModel::index(int row, int column, const QModelIndex& parent) co
     }
     if (!parent.isValid()) {
         return row == 0 && tree_.root() != nullptr ? createIndex(0, 0, tree_.root())
-                                                     : QModelIndex();
+                                                   : QModelIndex();
     }
     ChartNode* p = nodeOf(parent);
     return row < p->childCount() ? createIndex(row, 0, p->child(row)) : QModelIndex();

@@ -14,8 +14,8 @@ namespace orvane::manager {
 enum class InputField { None, Name, UserID, Password, PasswordCheck, Email, Mobile };
 
 struct Refusal {
-    const char* message;                 // one of texts::k...
-    InputField clear = InputField::None; // the field emptied (None: nothing is emptied)
+    const char* message;                  // one of texts::k...
+    InputField clear = InputField::None;  // the field emptied (None: nothing is emptied)
 };
 
 // True when every character is an ASCII letter or digit (and there is at least one).

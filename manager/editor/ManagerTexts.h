@@ -45,8 +45,7 @@ inline constexpr const char* k203PellmarFailed =
     "패킷 인증 서버실행에 실패하였습니다. \n파일이 존재하지 않습니다. 관리자에게 문의 바랍니다.";
 inline constexpr const char* k212NoServer =
     "오르반 서버 프로그램이 현재 실행중인지 확인해주십시요.";
-inline constexpr const char* k32796EditModeOnly =
-    "편집모드일 경우에만 조직도 편집이 가능합니다.";
+inline constexpr const char* k32796EditModeOnly = "편집모드일 경우에만 조직도 편집이 가능합니다.";
 inline constexpr const char* k32807Saving = "편집내용을 저장합니다.";
 inline constexpr const char* k61716TooLong = "%1 이하의 문자를 입력하십시오.";
 

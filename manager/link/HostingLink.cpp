@@ -89,10 +89,10 @@ void HostingLink::send(std::uint8_t command, std::uint8_t bodyType, std::string 
     if (!isConnected()) {
         return;
     }
-    HostingHeader header = command == MANAGER_ALIVE
-                               ? HostingHeader(command)
-                               : HostingHeader::forTarget(command, target_.siteID,
-                                                          target_.serverID);
+    HostingHeader header =
+        command == MANAGER_ALIVE
+            ? HostingHeader(command)
+            : HostingHeader::forTarget(command, target_.siteID, target_.serverID);
     std::string bytes = pack(header, bodyType, body);
     socket_->write(bytes.data(), static_cast<qint64>(bytes.size()));
     if (std::optional<Packet> sent = parse(bytes)) {

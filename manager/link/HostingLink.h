@@ -62,9 +62,9 @@ class HostingLink : public QObject, public PacketSink {
     LinkTarget target_;
     std::unique_ptr<QTcpSocket> socket_;
     bool connected_ = false;
-    std::string buffer_;        // received bytes not yet delivered, from readAt_ on
+    std::string buffer_;  // received bytes not yet delivered, from readAt_ on
     std::size_t readAt_ = 0;
-    bool delivering_ = false;     // a packetReceived() handler runs
+    bool delivering_ = false;       // a packetReceived() handler runs
     std::uint64_t generation_ = 0;  // counts drops: a delivery loop stops when it changes
     QTimer retry_;
     std::chrono::steady_clock::time_point giveUpAt_{};

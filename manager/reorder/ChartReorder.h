@@ -13,10 +13,10 @@ namespace orvane::manager {
 
 struct DropOutcome {
     enum class Kind {
-        Moved,    // `node` is the moved item
-        Ignored,  // no target, itself, its parent, its own subtree or a member
-        SameText, // message 143 with `text`
-        TooMany,  // message 144
+        Moved,     // `node` is the moved item
+        Ignored,   // no target, itself, its parent, its own subtree or a member
+        SameText,  // message 143 with `text`
+        TooMany,   // message 144
     };
     Kind kind = Kind::Ignored;
     ChartNode* node = nullptr;

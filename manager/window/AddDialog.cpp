@@ -30,8 +30,7 @@ bool fitsLimits(ui::MessageBoxes& boxes, MemberForm& form, bool modify) {
     return false;
 }
 
-AddDialog::AddDialog(ui::MessageBoxes& boxes, Settings& settings, Commit commit,
-                     QWidget* parent)
+AddDialog::AddDialog(ui::MessageBoxes& boxes, Settings& settings, Commit commit, QWidget* parent)
     : QDialog(parent), boxes_(boxes), settings_(settings), commit_(std::move(commit)) {
     setWindowTitle(QStringLiteral("추가하기"));
     setModal(false);
@@ -67,8 +66,7 @@ AddDialog::AddDialog(ui::MessageBoxes& boxes, Settings& settings, Commit commit,
     buttons->addWidget(close_);
     layout->addLayout(buttons);
 
-    connect(department_, &QRadioButton::toggled, this,
-            [this](bool on) { setDepartmentMode(on); });
+    connect(department_, &QRadioButton::toggled, this, [this](bool on) { setDepartmentMode(on); });
     connect(add_, &QPushButton::clicked, this, &AddDialog::onAdd);
     connect(close_, &QPushButton::clicked, this, [this] {
         storeMode();
@@ -98,9 +96,9 @@ void AddDialog::setDepartmentMode(bool department) {
 }
 
 void AddDialog::updateInfo() {
-    info_->setText(QStringLiteral("현재  %1 그룹에  %2을  추가합니다.")
-                       .arg(target_, form_->departmentMode() ? QStringLiteral("팀")
-                                                             : QStringLiteral("팀원")));
+    info_->setText(
+        QStringLiteral("현재  %1 그룹에  %2을  추가합니다.")
+            .arg(target_, form_->departmentMode() ? QStringLiteral("팀") : QStringLiteral("팀원")));
 }
 
 void AddDialog::storeMode() {

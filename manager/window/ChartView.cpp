@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include "manager/chart/ChartModel.h"
@@ -34,6 +35,16 @@ ChartView::ChartView(ChartModel& model, QWidget* parent) : QTreeView(parent), mo
             endDrag();
         }
     });
+}
+
+bool ChartView::event(QEvent* event) {
+    // Ctrl+A is the window's 추가, not the view's select-all: leave the key to the shortcut.
+    if (event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::SelectAll)) {
+        event->ignore();
+        return true;
+    }
+    return QTreeView::event(event);
 }
 
 ChartNode* ChartView::currentNode() const {

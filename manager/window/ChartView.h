@@ -36,6 +36,7 @@ class ChartView : public QTreeView {
     void dropped(orvane::manager::ChartNode* dragged, orvane::manager::ChartNode* target);
 
   protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

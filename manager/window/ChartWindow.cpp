@@ -18,8 +18,8 @@
 #include "manager/editor/ManagerTexts.h"
 #include "manager/window/AddDialog.h"
 #include "manager/window/ChartView.h"
-#include "manager/window/ModifyDialog.h"
 #include "manager/window/EditWarningDialog.h"
+#include "manager/window/ModifyDialog.h"
 
 namespace orvane::manager {
 
@@ -465,7 +465,8 @@ std::unique_ptr<QMenu> ChartWindow::buildMenu(ChartNode* node, bool fromTree) {
     QMenu* sort = menu->addMenu(QStringLiteral("정렬"));
     item(sort, QStringLiteral("오름차순 정렬"), CMD_SORT_ASCENDING, edit);
     item(sort, QStringLiteral("내림차순 정렬"), CMD_SORT_DESCENDING, edit);
-    sort->menuAction()->setEnabled(edit && !((treeRoot || treeDepartment) && node->childCount() == 0));
+    sort->menuAction()->setEnabled(edit &&
+                                   !((treeRoot || treeDepartment) && node->childCount() == 0));
     if (!treeRoot) {
         QMenu* move = menu->addMenu(QStringLiteral("이동"));
         item(move, QStringLiteral("맨 위로 이동"), CMD_MOVE_TOP, edit);
@@ -532,8 +533,8 @@ void ChartWindow::add() {
 
 bool ChartWindow::commitAdd(bool department, const MemberInput& input) {
     ChartNode* target = view_->currentNode();
-    EditResult result = department ? editor_.addDepartment(target, input.name)
-                                   : editor_.addMember(target, input);
+    EditResult result =
+        department ? editor_.addDepartment(target, input.name) : editor_.addMember(target, input);
     if (!result.done()) {
         showNotice(result.refusal);
         return false;
@@ -575,9 +576,9 @@ void ChartWindow::remove() {
         return;
     }
     const QString text = QString::fromStdString(node->text());
-    const char* question = node->isMember()           ? texts::k127DeleteMember
+    const char* question = node->isMember()         ? texts::k127DeleteMember
                            : node->childCount() > 0 ? texts::k126DeleteWithChildren
-                                                      : texts::k32799DeleteDepartment;
+                                                    : texts::k32799DeleteDepartment;
     QPersistentModelIndex kept(model_->indexOf(node));
     if (boxes_.question(q(texts::kWindowTitle), q(question).arg(text)) !=
             ui::MessageBoxes::Answer::Yes ||

@@ -158,8 +158,8 @@ class ChartWindow : public QWidget {
     int frame_ = 0;
     bool editMode_ = false;
     bool started_ = false;
-    bool exiting_ = false;        // the exit sequence waits for the answer to LOAD_END
-    bool finished_ = false;       // finished() has been emitted
+    bool exiting_ = false;   // the exit sequence waits for the answer to LOAD_END
+    bool finished_ = false;  // finished() has been emitted
     QTimer exitBound_;
 };
 

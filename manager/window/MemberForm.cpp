@@ -53,7 +53,8 @@ MemberForm::MemberForm(QWidget* parent) : QGroupBox(parent) {
         box->addStretch();
         form->addRow(label, row);
     };
-    choice(QStringLiteral("성    별 :"), male_, QStringLiteral("남"), female_, QStringLiteral("여"));
+    choice(QStringLiteral("성    별 :"), male_, QStringLiteral("남"), female_,
+           QStringLiteral("여"));
     choice(QStringLiteral("공지권한 :"), mayPost_, QStringLiteral("예"), mayNotPost_,
            QStringLiteral("아니요"));
     setDepartmentMode(false);
@@ -64,9 +65,9 @@ void MemberForm::setDepartmentMode(bool department) {
     department_ = department;
     nameLabel_->setText(department ? QStringLiteral("부 서 명 :") : QStringLiteral("사 원 명 :"));
     setTitle(department ? QStringLiteral("부서 정보") : QStringLiteral("사원 정보"));
-    for (QWidget* w : std::initializer_list<QWidget*>{userID_, password_, passwordCheck_, email_,
-                                                      mobile_, male_, female_, mayPost_,
-                                                      mayNotPost_}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{userID_, password_, passwordCheck_, email_, mobile_, male_,
+                                         female_, mayPost_, mayNotPost_}) {
         w->setEnabled(!department);
     }
     if (!department && !male_->isChecked() && !female_->isChecked()) {

@@ -51,5 +51,4 @@ class MemberForm : public QGroupBox {
     QRadioButton* mayNotPost_;
 };
 
-
 }  // namespace orvane::manager

@@ -19,11 +19,11 @@ ModifyDialog::ModifyDialog(ui::MessageBoxes& boxes, const ChartNode& node, QWidg
     setWindowTitle(QStringLiteral("수정하기"));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
-    const QString name = QString::fromStdString(department_ ? node.group.groupName
-                                                            : node.member.userName);
-    layout->addWidget(new QLabel(
-        QStringLiteral("%1 %2의 정보를 수정합니다.")
-            .arg(name, department_ ? QStringLiteral("부서") : QStringLiteral("사원"))));
+    const QString name =
+        QString::fromStdString(department_ ? node.group.groupName : node.member.userName);
+    layout->addWidget(
+        new QLabel(QStringLiteral("%1 %2의 정보를 수정합니다.")
+                       .arg(name, department_ ? QStringLiteral("부서") : QStringLiteral("사원"))));
     form_ = new MemberForm;
     form_->setDepartmentMode(department_);
     layout->addWidget(form_);
@@ -33,8 +33,8 @@ ModifyDialog::ModifyDialog(ui::MessageBoxes& boxes, const ChartNode& node, QWidg
         form_->setInput(in);
     } else {
         const hosting::MemberRecord& m = node.member;
-        MemberInput in{m.userName, m.userID, m.passwd, m.passwd, m.email, m.hpBp, m.sex != 0,
-                       m.writePublicMsg != 0};
+        MemberInput in{m.userName, m.userID, m.passwd,   m.passwd,
+                       m.email,    m.hpBp,   m.sex != 0, m.writePublicMsg != 0};
         form_->setInput(in);
         form_->field(InputField::UserID)->setReadOnly(true);
     }

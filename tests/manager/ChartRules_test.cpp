@@ -135,9 +135,9 @@ TEST_F(ChartRules, DeletingADepartmentSendsItsSubtreeInPreOrder) {
     tree.applyMember(member("c", "다", "000100", 0));
     EXPECT_FALSE(editor.remove(*tree.root()));
     ASSERT_TRUE(editor.remove(dept("0001")));
-    EXPECT_EQ(sink.summaries(), (Strings{"GROUP_DELETE 0001 0", "MEMBER_DELETE a@0001 0",
-                                         "MEMBER_DELETE b@0001 1", "GROUP_DELETE 000100 0",
-                                         "MEMBER_DELETE c@000100 0"}));
+    EXPECT_EQ(sink.summaries(),
+              (Strings{"GROUP_DELETE 0001 0", "MEMBER_DELETE a@0001 0", "MEMBER_DELETE b@0001 1",
+                       "GROUP_DELETE 000100 0", "MEMBER_DELETE c@000100 0"}));
     EXPECT_EQ(tree.root()->childCount(), 0);
 }
 
@@ -176,8 +176,8 @@ TEST(InputCheck, AddChecksRunInOrderAndNameTheFieldTheyEmpty) {
          InputField::Name},
         {"name of 21 bytes", with([](MemberInput& i) { i.name = "가나다라마바사아자차x"; }), false,
          texts::k109Name, InputField::Name},
-        {"department needs only a name", with([](MemberInput& i) { i.userID = ""; }), true,
-         nullptr, InputField::None},
+        {"department needs only a name", with([](MemberInput& i) { i.userID = ""; }), true, nullptr,
+         InputField::None},
         {"digits-only ID", with([](MemberInput& i) { i.userID = "1234"; }), false, texts::k110Id,
          InputField::UserID},
         {"ID of 9", with([](MemberInput& i) { i.userID = "abcdefghi"; }), false, texts::k110Id,
@@ -236,9 +236,8 @@ TEST_F(ChartRules, SortAscendingPutsMembersFirstInStoredByteOrderAndRenumbers) {
     tree.applyMember(member("k1", "김", "0001", 1));
     reorder.sortByName(dept("0001"), true);
     EXPECT_EQ(texts(dept("0001")), (Strings{"김(k1)", "박(b2)", "개발", "영업"}));
-    EXPECT_EQ(sink.summaries(),
-              (Strings{"MEMBER_UPDATE k1@0001 0", "MEMBER_UPDATE b2@0001 1",
-                       "GROUP_UPDATE 000101 0", "GROUP_UPDATE 000100 1"}));
+    EXPECT_EQ(sink.summaries(), (Strings{"MEMBER_UPDATE k1@0001 0", "MEMBER_UPDATE b2@0001 1",
+                                         "GROUP_UPDATE 000101 0", "GROUP_UPDATE 000100 1"}));
     sink.sent.clear();
     reorder.sortByName(dept("0001"), false);
     EXPECT_EQ(texts(dept("0001")), (Strings{"박(b2)", "김(k1)", "영업", "개발"}));
@@ -283,9 +282,13 @@ TEST_F(ChartRules, MovesToTopAndBottomStayWithinTheirKind) {
 }
 
 TEST_F(ChartRules, ADroppedDepartmentIsRecodedWithItsSubtreeDepthFirst) {
-    for (const auto& [id, name] : std::vector<std::pair<std::string, std::string>>{
-             {"0000", "가"}, {"0001", "나"}, {"0003", "다"}, {"000100", "이동"},
-             {"00010000", "하나"}, {"00010001", "둘"}}) {
+    for (const auto& [id, name] :
+         std::vector<std::pair<std::string, std::string>>{{"0000", "가"},
+                                                          {"0001", "나"},
+                                                          {"0003", "다"},
+                                                          {"000100", "이동"},
+                                                          {"00010000", "하나"},
+                                                          {"00010001", "둘"}}) {
         tree.applyGroup(group(id, name, static_cast<int>(tree.root()->childCount())));
     }
     tree.applyMember(member("m", "엠", "000100", 3));
@@ -323,16 +326,12 @@ TEST_F(ChartRules, DropsThatMoveNothingAndTheTwoRefusals) {
         tree.applyMember(member("u" + std::to_string(i), "유", "0002", i + 1));
     }
     ASSERT_EQ(dept("0002").childCount(), 100);
-    EXPECT_EQ(reorder.drop(*tree.findMember("u0"), &dept("0001")).kind,
-              DropOutcome::Kind::Moved);
+    EXPECT_EQ(reorder.drop(*tree.findMember("u0"), &dept("0001")).kind, DropOutcome::Kind::Moved);
     EXPECT_EQ(sink.summaries(), (Strings{"MEMBER_UPDATE u0@0001 0"}));
     ASSERT_EQ(dept("0002").childCount(), 99);
-    EXPECT_EQ(reorder.drop(*tree.findMember("u0"), &dept("0002")).kind,
-              DropOutcome::Kind::Moved);
-    EXPECT_EQ(reorder.drop(*tree.findMember("u1"), &dept("0001")).kind,
-              DropOutcome::Kind::Moved);
-    EXPECT_EQ(reorder.drop(*tree.findMember("u1"), &dept("0002")).kind,
-              DropOutcome::Kind::Moved);
+    EXPECT_EQ(reorder.drop(*tree.findMember("u0"), &dept("0002")).kind, DropOutcome::Kind::Moved);
+    EXPECT_EQ(reorder.drop(*tree.findMember("u1"), &dept("0001")).kind, DropOutcome::Kind::Moved);
+    EXPECT_EQ(reorder.drop(*tree.findMember("u1"), &dept("0002")).kind, DropOutcome::Kind::Moved);
     ASSERT_EQ(dept("0002").childCount(), 100);
     EXPECT_EQ(reorder.drop(sales, &dept("0002")).kind, DropOutcome::Kind::SameText);
     tree.applyGroup(group("0003", "기타", 2));

@@ -26,8 +26,8 @@ struct SentRequest {
         }
         if (bodyType == hosting::BODY_GROUP) {
             hosting::GroupRecord g = group();
-            std::string key = command == hosting::GROUP_CHANGEID ? g.groupName + ">" + g.groupID
-                                                                  : g.groupID;
+            std::string key =
+                command == hosting::GROUP_CHANGEID ? g.groupName + ">" + g.groupID : g.groupID;
             return name + " " + key + " " + std::to_string(g.position);
         }
         return name;

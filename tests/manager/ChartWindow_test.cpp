@@ -1,0 +1,588 @@
+// The chart editor window driven as an administrator drives it, against a real Pellmar and a
+// real OrvaneServer on 127.0.0.1, on the offscreen platform: the full load, edit mode with its
+// warning, the add dialog's checks, an edit session with the exact requests it sends, the
+// database and a logged-in client after apply, the link lost and restored, and the exit.
+// Screenshots of the window in view and edit mode and of the add dialog go to the build folder.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <csignal>
+#include <memory>
+
+#include "FreePort.h"
+#include "HostingSession.h"
+#include "PellmarHome.h"
+#include "RecordingSink.h"
+#include "RunFile.h"
+#include "TempFolder.h"
+#include "TestClient.h"
+#include "common/Settings.h"
+#include "common/platform/InstanceLock.h"
+#include "common/platform/LocalBus.h"
+#include "common/ui/Decoration.h"
+#include "common/ui/NoticePopup.h"
+#include "common/ui/RecordingMessageBoxes.h"
+#include "manager/editor/ManagerTexts.h"
+#include "manager/window/AddDialog.h"
+#include "manager/window/ChartView.h"
+#include "manager/window/ChartWindow.h"
+#include "manager/window/EditWarningDialog.h"
+#include "manager/window/MemberForm.h"
+#include "manager/window/ModifyDialog.h"
+#include "server/protocol/CommandTable.h"
+#include "tools/MessengerClient.h"
+
+using namespace orvane;
+using namespace orvane::manager;
+using Answer = ui::MessageBoxes::Answer;
+
+namespace {
+
+constexpr int kBoundMs = 30000;
+
+QString screenshot(const QString& name) {
+    QDir().mkpath(QStringLiteral(ORVANE_SCREENSHOT_DIR));
+    return QStringLiteral(ORVANE_SCREENSHOT_DIR "/") + name;
+}
+
+QString q(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+// Answers the next modal dialog of type T with `act`.
+template <class T, class Act>
+void whenModal(Act act) {
+    QTimer::singleShot(0, qApp, [act] {
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<T*>(QApplication::activeModalWidget()) != nullptr,
+                                 kBoundMs);
+        act(qobject_cast<T*>(QApplication::activeModalWidget()));
+    });
+}
+
+// The texts of a node's children.
+QStringList childTexts(const ChartNode& node) {
+    QStringList out;
+    for (const auto& c : node.children) {
+        out.append(QString::fromStdString(c->text()));
+    }
+    return out;
+}
+
+// What the window handed to the information views.
+class RecordingViews : public InfoViews {
+  public:
+    void showMemberInfo(const hosting::MemberRecord& m) override {
+        calls.append("info " + QString::fromStdString(m.userID));
+    }
+    void memberInfoArrived(const hosting::MemberDetailRecord& d) override {
+        calls.append("reply " + QString::fromStdString(d.userID + " " + d.groupName));
+    }
+    void showServerInfo(const std::string& name, const std::string&) override {
+        calls.append("server " + QString::fromStdString(name));
+    }
+    void installRequested(const std::vector<hosting::MemberRecord>& members, bool one) override {
+        QStringList ids;
+        for (const auto& m : members) {
+            ids.append(QString::fromStdString(m.userID));
+        }
+        calls.append(QStringLiteral("install%1 ").arg(one ? "1" : "") + ids.join(','));
+    }
+    void memberAdded(const hosting::MemberRecord& m) override {
+        calls.append("added " + QString::fromStdString(m.userID + " " + m.passwd));
+    }
+    bool transactionCommitted() override {
+        calls.append("committed");
+        return false;
+    }
+    void setServer(const std::string&, const std::string&) override {}
+    QStringList calls;
+};
+
+}  // namespace
+
+class ChartWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void withoutTheServerWindowStartIsRefused();
+    void fullLoadFillsTheTreeInOrder();
+    void editModeStartsAfterTheWarning();
+    void addDialogChecksInOrder();
+    void editSessionSendsItsRequestsAndCommits();
+    void informationCommandsGoToTheViews();
+    void linkLostAndRestored();
+    void exitInEditModeAnsweringNoSendsNothing();
+    void aSecondStartEndsSilently();
+
+  private:
+    ChartNode* find(const QString& text) const;
+    void select(const QString& text);
+    void fill(const MemberInput& in);
+    void clickAdd();
+    // A key typed into the tree, the window active as under the administrator's hands.
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier);
+    void activate();
+    // The requests sent since the last call (keep-alives left out).
+    QStringList sentSinceLast();
+
+    std::unique_ptr<test::PellmarHome> home_;
+    std::vector<std::unique_ptr<test::ScopedEnv>> env_;
+    const db::SiteKey site_{"m" + std::to_string(::getpid()), "s1"};
+    std::uint16_t serverPort_ = 0;
+    std::unique_ptr<test::TestClient> client_;
+    std::unique_ptr<ui::RecordingMessageBoxes> boxes_;
+    RecordingViews views_;
+    std::unique_ptr<ChartWindow> window_;
+    QStringList sent_;
+    int sentRead_ = 0;
+    std::vector<std::string> aliveSites_;
+};
+
+void ChartWindowTest::initTestCase() {
+    ui::Decoration::apply(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    // The programs started from here run headless, as on a server machine.
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        qunsetenv(name);
+    }
+    home_ = std::make_unique<test::PellmarHome>();
+    const std::string home = home_->home().string();
+    env_.push_back(std::make_unique<test::ScopedEnv>("ORVANE_HOME", home));
+    env_.push_back(std::make_unique<test::ScopedEnv>("XDG_CONFIG_HOME", home));
+    env_.push_back(std::make_unique<test::ScopedEnv>("ORVANE_RUNTIME_DIR", home + "/run"));
+
+    serverPort_ = test::freeLoopbackPort();
+    home_->seedServer(site_, test::Organisation::standard(), serverPort_);
+    QVERIFY2(home_->startPellmar(), home_->stdoutText().c_str());
+    test::HostingSession s(home_->connect());
+    std::optional<hosting::Packet> started =
+        s.ask(hosting::START_SERVER, site_.siteID, site_.serverID);
+    QVERIFY(started && started->command() == hosting::START_SERVER);
+    const std::string serverWindow = site_.siteID + "_OrvaneServer(" + site_.serverID + ")";
+    QVERIFY2(
+        test::waitUntil([&] { return LocalBus::exists(serverWindow); }, std::chrono::seconds(30)),
+        home_->stdoutText().c_str());
+    client_ = std::make_unique<test::TestClient>(serverPort_);
+    QVERIFY(client_->loginOk("choi", "choi1234"));
+
+    boxes_ = std::make_unique<ui::RecordingMessageBoxes>();
+    LinkTarget target{"127.0.0.1", home_->port(), site_.siteID, site_.serverID};
+    PeerPrograms peers(target.serverWindow(), ORVANE_BIN_DIR "/Pellmar",
+                       {"--headless", "--port", std::to_string(home_->port())});
+    window_ = std::make_unique<ChartWindow>(target, peers, *boxes_, views_);
+    connect(&window_->link(), &HostingLink::packetSent, this, [this](const hosting::Packet& p) {
+        if (p.command() == hosting::MANAGER_ALIVE) {
+            aliveSites_.push_back(p.header.siteID() + "|" + p.header.serverID());
+            return;
+        }
+        sent_.append(
+            QString::fromStdString(test::SentRequest{p.command(), p.bodyType(), p.body}.summary()));
+    });
+}
+
+void ChartWindowTest::cleanupTestCase() {
+    window_.reset();
+    client_.reset();
+    home_.reset();
+    env_.clear();
+}
+
+ChartNode* ChartWindowTest::find(const QString& text) const {
+    ChartNode* found = nullptr;
+    if (window_->tree().root() == nullptr) {
+        return nullptr;
+    }
+    ChartTree::walk(*window_->tree().root(), [&](ChartNode& n) {
+        if (found == nullptr && QString::fromStdString(n.text()) == text) {
+            found = &n;
+        }
+    });
+    return found;
+}
+
+void ChartWindowTest::select(const QString& text) {
+    ChartNode* node = find(text);
+    QVERIFY2(node != nullptr, qPrintable(text));
+    window_->view().selectNode(node);
+}
+
+QStringList ChartWindowTest::sentSinceLast() {
+    QStringList out = sent_.mid(sentRead_);
+    sentRead_ = static_cast<int>(sent_.size());
+    return out;
+}
+
+void ChartWindowTest::fill(const MemberInput& in) {
+    MemberForm& form = window_->addDialog()->form();
+    form.field(InputField::Name)->setText(QString::fromStdString(in.name));
+    form.field(InputField::UserID)->setText(QString::fromStdString(in.userID));
+    form.field(InputField::Password)->setText(QString::fromStdString(in.password));
+    form.field(InputField::PasswordCheck)->setText(QString::fromStdString(in.passwordCheck));
+    form.field(InputField::Email)->setText(QString::fromStdString(in.email));
+    form.field(InputField::Mobile)->setText(QString::fromStdString(in.mobile));
+    QTest::mouseClick(in.female ? form.femaleButton() : form.maleButton(), Qt::LeftButton);
+}
+
+void ChartWindowTest::activate() {
+    if (QApplication::activeWindow() != window_.get()) {
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    }
+}
+
+void ChartWindowTest::key(Qt::Key k, Qt::KeyboardModifiers modifiers) {
+    activate();
+    QTest::keyClick(&window_->view(), k, modifiers);
+}
+
+void ChartWindowTest::clickAdd() {
+    QTest::mouseClick(window_->addDialog()->addButton(), Qt::LeftButton);
+}
+
+void ChartWindowTest::withoutTheServerWindowStartIsRefused() {
+    ui::RecordingMessageBoxes boxes;
+    RecordingViews views;
+    LinkTarget target{"127.0.0.1", test::freeLoopbackPort(), "nosite", "none"};
+    ChartWindow window(target, PeerPrograms(target.serverWindow(), "/nonexistent/Pellmar", {}),
+                       boxes, views);
+    QVERIFY(!window.start());
+    QCOMPARE(boxes.texts(), QStringList{q(texts::k212NoServer)});
+    QVERIFY(!window.link().exists());  // nothing started, nothing connected
+}
+
+void ChartWindowTest::fullLoadFillsTheTreeInOrder() {
+    QSignalSpy loaded(window_.get(), &ChartWindow::chartLoaded);
+    QVERIFY(window_->start());
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(loaded.count() == 1, kBoundMs);
+
+    ChartNode* root = window_->tree().root();
+    QVERIFY(root != nullptr);
+    QCOMPARE(QString::fromStdString(root->text()), QStringLiteral("테스트서버"));
+    QCOMPARE(childTexts(*root), (QStringList{"경영지원팀", "개발팀"}));
+    QCOMPARE(childTexts(*find("경영지원팀")), (QStringList{"김민준(kim)"}));
+    QCOMPARE(childTexts(*find("개발팀")), (QStringList{"이서연(lee)", "서버파트"}));
+    QCOMPARE(childTexts(*find("서버파트")), (QStringList{"박지훈(park)", "최유나(choi)"}));
+    QVERIFY(window_->view().isExpanded(window_->model().indexOf(find("서버파트"))));
+    QCOMPARE(window_->notice().text(), q(texts::k108Started));
+    QCOMPARE(sentSinceLast(), QStringList{"REQUEST_GROUPMAP"});
+
+    // View mode: the start button, not the apply button; the picture loaded, so the indicator
+    // and the status text wait for edit mode.
+    QVERIFY(window_->startButton()->isVisible());
+    QVERIFY(!window_->applyButton()->isVisible());
+    QVERIFY(!window_->indicator()->isVisible());
+    QVERIFY(window_->minimumSize() == QSize(420, 420));
+    QCOMPARE(window_->view().geometry(),
+             QRect(12, 100, window_->width() - 24, window_->height() - 120));
+
+    // The menus of view mode: only what does not change the chart.
+    std::unique_ptr<QMenu> menu = window_->buildMenu(nullptr, false);
+    QMap<int, bool> enabled;
+    const auto collect = [&](QMenu* m, auto& self) -> void {
+        for (QAction* a : m->actions()) {
+            if (a->menu() != nullptr) {
+                self(a->menu(), self);
+            } else if (a->data().isValid()) {
+                enabled[a->data().toInt()] = a->isEnabled();
+            }
+        }
+    };
+    collect(menu.get(), collect);
+    QVERIFY(enabled[CMD_START_EDIT] && !enabled[CMD_APPLY] && !enabled[CMD_ADD]);
+    QVERIFY(!enabled[CMD_SORT_ASCENDING] && !enabled[CMD_MOVE_TOP]);
+    QVERIFY(enabled[CMD_INSTALL] && enabled[CMD_MEMBER_INFO] && enabled[CMD_CLOSE]);
+    // A member's popup has no 추가; the root's has no 이동, 삭제, 수정, 정보보기, 설치.
+    enabled.clear();
+    menu = window_->buildMenu(find("김민준(kim)"), true);
+    collect(menu.get(), collect);
+    QVERIFY(!enabled.contains(CMD_ADD) && enabled.contains(CMD_DELETE));
+    enabled.clear();
+    menu = window_->buildMenu(window_->tree().root(), true);
+    collect(menu.get(), collect);
+    QVERIFY(!enabled.contains(CMD_MOVE_TOP) && !enabled.contains(CMD_DELETE) &&
+            !enabled.contains(CMD_MODIFY) && !enabled.contains(CMD_MEMBER_INFO) &&
+            !enabled.contains(CMD_INSTALL) && enabled.contains(CMD_ADD));
+
+    select("김민준(kim)");
+    QVERIFY(window_->grab().save(screenshot("manager-view-mode.png")));
+}
+
+void ChartWindowTest::editModeStartsAfterTheWarning() {
+    // Keys of edit mode do nothing in view mode.
+    select("김민준(kim)");
+    key(Qt::Key_D);
+    QVERIFY(find("김민준(kim)") != nullptr);
+
+    // The first start asks; No sends nothing.
+    activate();
+    whenModal<EditWarningDialog>([](EditWarningDialog* d) { d->noButton()->click(); });
+    key(Qt::Key_E);
+    QVERIFY(!window_->editMode());
+    QVERIFY(sentSinceLast().isEmpty());
+
+    whenModal<EditWarningDialog>([](EditWarningDialog* d) {
+        d->grab().save(screenshot("manager-edit-warning.png"));
+        d->hideBox()->setChecked(true);
+        d->yesButton()->click();
+    });
+    QTest::mouseClick(window_->startButton(), Qt::LeftButton);
+    QVERIFY(window_->editMode());
+    QCOMPARE(sentSinceLast(), QStringList{"LOAD_BEGIN"});
+    QCOMPARE(Settings("OrvaneServer").getInt("OPTION", "HIDEDLG"), 1);
+    QVERIFY(window_->applyButton()->isVisible() && !window_->startButton()->isVisible());
+
+    // The indicator blinks between its two frames; every tick keeps the link alive, with
+    // neither key named.
+    const std::size_t alive = aliveSites_.size();
+    const int frame = window_->indicatorFrame();
+    QTRY_VERIFY_WITH_TIMEOUT(window_->indicator()->isVisible(), kBoundMs);
+    QCOMPARE(window_->statusLabel()->text(), q(texts::kStatusEditing));
+    QTRY_VERIFY_WITH_TIMEOUT(window_->indicatorFrame() != frame, kBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(aliveSites_.size() >= alive + 2, kBoundMs);
+    QCOMPARE(aliveSites_.back(), std::string("|"));
+}
+
+void ChartWindowTest::addDialogChecksInOrder() {
+    select("김민준(kim)");
+    window_->execute(CMD_ADD);
+    QVERIFY(window_->addDialog() == nullptr);
+    QCOMPARE(window_->notice().text(), q(texts::k152SelectParent));
+
+    select("경영지원팀");
+    key(Qt::Key_A);
+    AddDialog* dialog = window_->addDialog();
+    QVERIFY(dialog != nullptr);
+    QVERIFY(dialog->memberButton()->isChecked());
+    QCOMPARE(dialog->infoLine(), QStringLiteral("현재  경영지원팀 그룹에  팀원을  추가합니다."));
+    select("개발팀");  // the open dialog follows the selection
+    QCOMPARE(dialog->infoLine(), QStringLiteral("현재  개발팀 그룹에  팀원을  추가합니다."));
+    select("경영지원팀");
+
+    boxes_->clear();
+    MemberInput in{"", "", "", "", "", "", false, false};
+    fill(in);
+    clickAdd();  // 109
+    in.name = "정하늘";
+    in.userID = "1234";
+    fill(in);
+    clickAdd();  // 110, the ID emptied
+    QVERIFY(dialog->form().field(InputField::UserID)->text().isEmpty());
+    in.userID = "jung_1";
+    fill(in);
+    clickAdd();  // 197
+    in.userID = "jung";
+    in.password = "a1";
+    in.passwordCheck = "a2";
+    fill(in);
+    clickAdd();  // 111, nothing emptied
+    QCOMPARE(dialog->form().field(InputField::Password)->text(), QStringLiteral("a1"));
+    in.password = in.passwordCheck = "";
+    fill(in);
+    clickAdd();  // 112
+    in.password = in.passwordCheck = "jung1234";
+    fill(in);
+    clickAdd();  // 113: the add dialog wants an address
+    in.email = std::string(41, 'e') + "@x";
+    fill(in);
+    clickAdd();  // 61716 with the limit 40
+    QCOMPARE(boxes_->texts(),
+             (QStringList{q(texts::k109Name), q(texts::k110Id), q(texts::k197IdLetters),
+                          q(texts::k111PasswordMismatch), q(texts::k112Password),
+                          q(texts::k113Email), q(texts::k61716TooLong).arg(40)}));
+    // An ID in use is the tree's refusal: a notice, and the entry stays to be corrected.
+    in.userID = "kim";
+    in.email = "jung@example.com";
+    fill(in);
+    clickAdd();
+    QCOMPARE(window_->notice().text(), q(texts::k117SameId));
+    QCOMPARE(dialog->form().field(InputField::Name)->text(), QStringLiteral("정하늘"));
+    QVERIFY(sentSinceLast().isEmpty());
+
+    in.userID = "jung";
+    in.female = true;
+    fill(in);
+    QVERIFY(dialog->grab().save(screenshot("manager-add-dialog.png")));
+    QVERIFY(window_->grab().save(screenshot("manager-edit-mode.png")));
+    for (InputField f : {InputField::Name, InputField::UserID, InputField::Password,
+                         InputField::PasswordCheck, InputField::Email}) {
+        dialog->form().field(f)->clear();
+    }
+}
+
+void ChartWindowTest::editSessionSendsItsRequestsAndCommits() {
+    AddDialog* dialog = window_->addDialog();
+    QVERIFY(dialog != nullptr);
+    boxes_->clear();
+    views_.calls.clear();
+
+    // A department under the root, then a member in it.
+    window_->view().selectNode(window_->tree().root());
+    QTest::mouseClick(dialog->departmentButton(), Qt::LeftButton);
+    QVERIFY(!dialog->form().field(InputField::UserID)->isEnabled());
+    dialog->form().field(InputField::Name)->setText(QStringLiteral("영업팀"));
+    clickAdd();
+    QVERIFY(dialog->memberButton()->isChecked());  // reset for the next entry
+    QCOMPARE(Settings("OrvaneServer").getInt("ADDOPTION", "bTeam"), 1);
+    select("영업팀");
+    fill({"정하늘", "jung", "jung1234", "jung1234", "jung@example.com", "010-5555-6666", true,
+          false});
+    clickAdd();
+    QVERIFY(dialog->form().field(InputField::Name)->text().isEmpty());
+    QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
+    QTRY_VERIFY(window_->addDialog() == nullptr);
+    QCOMPARE(Settings("OrvaneServer").getInt("ADDOPTION", "bTeam"), 0);
+    QCOMPARE(find("정하늘(jung)")->image(false), IMAGE_FEMALE);
+
+    // Modify kim: a new name and password.
+    select("김민준(kim)");
+    activate();
+    whenModal<ModifyDialog>([](ModifyDialog* d) {
+        QVERIFY(d->form().field(InputField::UserID)->isReadOnly());
+        QCOMPARE(d->form().field(InputField::PasswordCheck)->text(), QStringLiteral("kim1234"));
+        d->form().field(InputField::Name)->setText(QStringLiteral("김민준"));
+        d->form().field(InputField::Password)->setText(QStringLiteral("kim5678"));
+        d->form().field(InputField::PasswordCheck)->setText(QStringLiteral("kim5678"));
+        d->form().field(InputField::Email)->clear();  // may be empty here
+        d->modifyButton()->click();
+    });
+    key(Qt::Key_M);
+
+    // Sort the root by name, then 영업팀 to the top.
+    window_->view().selectNode(window_->tree().root());
+    window_->execute(CMD_SORT_ASCENDING);
+    QCOMPARE(childTexts(*window_->tree().root()), (QStringList{"개발팀", "경영지원팀", "영업팀"}));
+    select("영업팀");
+    window_->execute(CMD_MOVE_TOP);
+    QCOMPARE(childTexts(*window_->tree().root()), (QStringList{"영업팀", "개발팀", "경영지원팀"}));
+
+    // Drag 서버파트 onto the root with the mouse.
+    ChartView& view = window_->view();
+    view.expandAll();
+    const QPoint from = view.visualRect(window_->model().indexOf(find("서버파트"))).center();
+    const QPoint to = view.visualRect(window_->model().indexOf(window_->tree().root())).center();
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(view.viewport(), from - QPoint(0, 20));
+    QTest::mouseMove(view.viewport(), to);
+    QCOMPARE(window_->model().dropTarget(), window_->tree().root());
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, to);
+    QCOMPARE(QString::fromStdString(find("서버파트")->group.groupID), QStringLiteral("0007"));
+
+    // Delete lee.
+    select("이서연(lee)");
+    key(Qt::Key_Delete, Qt::NoModifier);
+    QCOMPARE(boxes_->texts().last(), q(texts::k127DeleteMember).arg("이서연(lee)"));
+    QVERIFY(find("이서연(lee)") == nullptr);
+
+    QCOMPARE(sentSinceLast(),
+             (QStringList{"GROUP_ADD 0003 3", "MEMBER_ADD jung@0003 0", "MEMBER_UPDATE kim@0001 1",
+                          "GROUP_UPDATE 0002 0", "GROUP_UPDATE 0001 1", "GROUP_UPDATE 0003 2",
+                          "GROUP_UPDATE 0003 -1", "GROUP_CHANGEID 000201>0007 2",
+                          "MEMBER_UPDATE park@0007 0", "MEMBER_UPDATE choi@0007 1",
+                          "MEMBER_DELETE lee@0002 2"}));
+    QCOMPARE(views_.calls, QStringList{"added jung jung1234"});
+
+    // Apply: the transaction is committed, the server reloads and tells its clients.
+    QVERIFY(client_->waitFor(protocol::GROUPLIST_LOADING));
+    key(Qt::Key_P);
+    QVERIFY(!window_->editMode());
+    QCOMPARE(sentSinceLast(), QStringList{"LOAD_END"});
+    QTRY_VERIFY_WITH_TIMEOUT(views_.calls.contains("committed"), kBoundMs);
+    QCOMPARE(boxes_->texts().last(), q(texts::k200Saved));
+    QVERIFY(client_->waitFor(protocol::GROUPLIST_UPDATE));
+    QTRY_COMPARE_WITH_TIMEOUT(window_->statusLabel()->text(), q(texts::kStatusDone), kBoundMs);
+
+    const std::string where = "SiteID = '" + site_.siteID + "' AND ";
+    auto scalar = [&](const std::string& query) { return home_->scalar(query); };
+    QCOMPARE(scalar("SELECT GroupName FROM GroupTbl WHERE " + where + "GroupID = '0003'"),
+             std::string("영업팀"));
+    QCOMPARE(scalar("SELECT Position FROM GroupTbl WHERE " + where + "GroupID = '0003'"),
+             std::string("-1"));
+    QCOMPARE(scalar("SELECT GroupName FROM GroupTbl WHERE " + where + "GroupID = '0007'"),
+             std::string("서버파트"));
+    QCOMPARE(scalar("SELECT COUNT(*) FROM GroupTbl WHERE " + where + "GroupID = '000201'"),
+             std::string("0"));
+    QCOMPARE(scalar("SELECT GroupID FROM Member WHERE " + where + "UserID = 'park'"),
+             std::string("0007"));
+    QCOMPARE(scalar("SELECT GroupID FROM Member WHERE " + where + "UserID = 'jung'"),
+             std::string("0003"));
+    QCOMPARE(scalar("SELECT COUNT(*) FROM Member WHERE " + where + "UserID = 'lee'"),
+             std::string("0"));
+    test::TestClient jung(serverPort_);
+    QVERIFY(jung.loginOk("jung", "jung1234"));
+    test::TestClient kim(serverPort_);
+    QVERIFY(kim.loginOk("kim", "kim5678"));
+}
+
+void ChartWindowTest::informationCommandsGoToTheViews() {
+    views_.calls.clear();
+    window_->view().selectNode(window_->tree().root());
+    window_->execute(CMD_MEMBER_INFO);
+    QCOMPARE(window_->notice().text(), q(texts::k136SelectMember));
+    window_->execute(CMD_INSTALL);  // the root: nothing
+    select("서버파트");
+    window_->execute(CMD_INSTALL);
+    select("정하늘(jung)");
+    QTest::mouseDClick(
+        window_->view().viewport(), Qt::LeftButton, {},
+        window_->view().visualRect(window_->model().indexOf(find("정하늘(jung)"))).center());
+    QTRY_VERIFY_WITH_TIMEOUT(views_.calls.size() >= 3, kBoundMs);
+    window_->execute(CMD_SERVER_INFO);
+    QCOMPARE(views_.calls, (QStringList{"install park,choi", "info jung", "reply jung 영업팀",
+                                        "server 테스트서버"}));
+    QCOMPARE(sentSinceLast(), QStringList{"SEARCH_MEMBER"});
+}
+
+void ChartWindowTest::linkLostAndRestored() {
+    QSignalSpy loaded(window_.get(), &ChartWindow::chartLoaded);
+    boxes_->clear();
+    const pid_t pellmar = home_->pellmarPid();
+    QCOMPARE(::kill(pellmar, SIGKILL), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(boxes_->texts().contains(q(texts::k106LinkLost)), kBoundMs);
+    // Pellmar started again by the window, the link reopened and the chart loaded anew.
+    QTRY_VERIFY_WITH_TIMEOUT(loaded.count() == 1, kBoundMs);
+    QVERIFY(LocalBus::exists("Pellmar"));
+    QCOMPARE(childTexts(*window_->tree().root()),
+             (QStringList{"영업팀", "개발팀", "경영지원팀", "서버파트"}));
+    QCOMPARE(sentSinceLast(), QStringList{"REQUEST_GROUPMAP"});
+}
+
+void ChartWindowTest::exitInEditModeAnsweringNoSendsNothing() {
+    QSignalSpy finished(window_.get(), &ChartWindow::finished);
+    window_->execute(CMD_START_EDIT);  // no warning any more
+    QVERIFY(window_->editMode());
+    QCOMPARE(sentSinceLast(), QStringList{"LOAD_BEGIN"});
+    boxes_->clear();
+    boxes_->reply(Answer::No);
+    key(Qt::Key_X);
+    QCOMPARE(boxes_->texts(), QStringList{q(texts::k170ExitInEditMode)});
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(finished.first().first().toInt(), 0);
+    QVERIFY(sentSinceLast().isEmpty());
+    // Pellmar was told to exit.
+    QTRY_VERIFY_WITH_TIMEOUT(!LocalBus::exists("Pellmar"), kBoundMs);
+}
+
+void ChartWindowTest::aSecondStartEndsSilently() {
+    std::unique_ptr<InstanceLock> first = InstanceLock::tryAcquire(texts::kWindowTitle);
+    QVERIFY(first != nullptr);
+    test::FileRun run = test::runFile(ORVANE_BIN_DIR "/Manager", {}, home_->home() / "manager.txt",
+                                      std::chrono::seconds(30));
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.output, std::string());
+}
+
+QTEST_MAIN(ChartWindowTest)
+#include "ChartWindow_test.moc"
