@@ -34,8 +34,10 @@ AddDialog::AddDialog(ui::MessageBoxes& boxes, Settings& settings, Commit commit,
     : QDialog(parent), boxes_(boxes), settings_(settings), commit_(std::move(commit)) {
     setWindowTitle(QStringLiteral("추가하기"));
     setModal(false);
+    setMinimumWidth(340);
     auto* layout = new QVBoxLayout(this);
     info_ = new QLabel;
+    info_->setWordWrap(true);
     layout->addWidget(info_);
 
     auto* modes = new QHBoxLayout;

@@ -26,6 +26,8 @@
 #include "TempFolder.h"
 #include "TestClient.h"
 #include "common/Settings.h"
+#include "common/db/Database.h"
+#include "common/db/OrganisationRows.h"
 #include "common/platform/InstanceLock.h"
 #include "common/platform/LocalBus.h"
 #include "common/ui/Decoration.h"
@@ -122,6 +124,7 @@ class ChartWindowTest : public QObject {
     void addDialogChecksInOrder();
     void editSessionSendsItsRequestsAndCommits();
     void informationCommandsGoToTheViews();
+    void aRefusedChangeReloadsTheWholeChart();
     void linkLostAndRestored();
     void exitInEditModeAnsweringNoSendsNothing();
     void aSecondStartEndsSilently();
@@ -543,6 +546,42 @@ void ChartWindowTest::informationCommandsGoToTheViews() {
     QCOMPARE(views_.calls, (QStringList{"install park,choi", "info jung", "reply jung 영업팀",
                                         "server 테스트서버"}));
     QCOMPARE(sentSinceLast(), QStringList{"SEARCH_MEMBER"});
+}
+
+void ChartWindowTest::aRefusedChangeReloadsTheWholeChart() {
+    // A member whose department is not in the chart is dropped by the load: the tree does not
+    // know the ID, and Pellmar refuses a second member with it.
+    {
+        db::Database db(home_->databaseFile());
+        db::MemberRow ghost;
+        ghost.userID = "ghost";
+        ghost.userName = "유령";
+        ghost.passwd = "ghost1";
+        ghost.groupID = "0099";
+        db::OrganisationRows(db, site_).addMember(ghost);
+    }
+    QSignalSpy loaded(window_.get(), &ChartWindow::chartLoaded);
+    boxes_->clear();
+    window_->execute(CMD_START_EDIT);
+    QVERIFY(window_->editMode());
+    select("영업팀");
+    window_->execute(CMD_ADD);
+    QVERIFY(window_->addDialog() != nullptr);
+    fill({"유령", "ghost", "ghost2", "ghost2", "ghost@example.com", "", false, false});
+    clickAdd();
+    QVERIFY(find("유령(ghost)") != nullptr);
+    window_->addDialog()->close();
+
+    QTRY_VERIFY_WITH_TIMEOUT(loaded.count() == 1, kBoundMs);
+    QCOMPARE(boxes_->texts(), QStringList{q(texts::k168LoadFailed)});
+    QVERIFY(!window_->editMode());
+    QCOMPARE(window_->notice().text(), q(texts::k108Started));
+    QVERIFY(find("유령(ghost)") == nullptr);
+    QCOMPARE(sentSinceLast(),
+             (QStringList{"LOAD_BEGIN", "MEMBER_ADD ghost@0003 1", "REQUEST_GROUPMAP"}));
+    QCOMPARE(home_->scalar("SELECT Passwd FROM Member WHERE SiteID = '" + site_.siteID +
+                           "' AND UserID = 'ghost'"),
+             std::string("ghost1"));
 }
 
 void ChartWindowTest::linkLostAndRestored() {
