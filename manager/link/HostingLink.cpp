@@ -93,11 +93,18 @@ void HostingLink::send(std::uint8_t command, std::uint8_t bodyType, std::string 
         command == MANAGER_ALIVE
             ? HostingHeader(command)
             : HostingHeader::forTarget(command, target_.siteID, target_.serverID);
-    std::string bytes = pack(header, bodyType, body);
-    socket_->write(bytes.data(), static_cast<qint64>(bytes.size()));
-    if (std::optional<Packet> sent = parse(bytes)) {
+    write(pack(header, bodyType, body));
+}
+
+bool HostingLink::write(std::string_view packet) {
+    if (!isConnected()) {
+        return false;
+    }
+    socket_->write(packet.data(), static_cast<qint64>(packet.size()));
+    if (std::optional<Packet> sent = parse(packet)) {
         emit packetSent(*sent);
     }
+    return true;
 }
 
 void HostingLink::onReadyRead() {

@@ -42,6 +42,8 @@ class HostingLink : public QObject, public PacketSink {
     // PacketSink: the header names the target server (MANAGER_ALIVE goes out with both keys
     // empty).
     void send(std::uint8_t command, std::uint8_t bodyType, std::string body) override;
+    // Writes a packet built by the caller; false without a connection.
+    bool write(std::string_view packet);
 
   signals:
     void connected();

@@ -12,9 +12,7 @@
 #include "common/ui/MessageBoxes.h"
 #include "common/ui/NoticePopup.h"
 #include "hosting/protocol/HostingCommand.h"
-#include "hosting/protocol/SmallBodies.h"
 #include "manager/chart/ChartPictures.h"
-#include "manager/editor/InputCheck.h"
 #include "manager/editor/ManagerTexts.h"
 #include "manager/window/AddDialog.h"
 #include "manager/window/ChartView.h"
@@ -61,6 +59,7 @@ ChartWindow::ChartWindow(LinkTarget target, PeerPrograms peers, ui::MessageBoxes
     connect(link_.get(), &HostingLink::connectFailed, this, &ChartWindow::onConnectFailed);
     connect(link_.get(), &HostingLink::closed, this, &ChartWindow::onLinkClosed);
     connect(link_.get(), &HostingLink::packetReceived, this, &ChartWindow::onPacket);
+    views_.setSender([link = link_.get()](std::string_view packet) { return link->write(packet); });
 
     alive_.setInterval(kAliveMs);
     connect(&alive_, &QTimer::timeout, this, &ChartWindow::onTick);
@@ -625,12 +624,6 @@ void ChartWindow::memberInfo() {
         showNotice(texts::k136SelectMember);
         return;
     }
-    // Only an ID of letters and digits goes into the condition text.
-    if (!isLettersAndDigits(node->member.userID)) {
-        return;
-    }
-    link_->send(SEARCH_MEMBER, BODY_CONDITION,
-                encodeCondition("[UserID] = '" + node->member.userID + "'"));
     views_.showMemberInfo(node->member);
 }
 
@@ -640,20 +633,9 @@ void ChartWindow::install() {
         showNotice(texts::k155SelectItem);
         return;
     }
-    if (node->isRoot()) {
-        return;
+    if (!node->isRoot()) {
+        views_.installRequested(*node);
     }
-    if (node->isMember()) {
-        views_.installRequested({node->member}, true);
-        return;
-    }
-    std::vector<MemberRecord> members;
-    ChartTree::walk(*node, [&](ChartNode& n) {
-        if (n.isMember()) {
-            members.push_back(n.member);
-        }
-    });
-    views_.installRequested(members, false);
 }
 
 void ChartWindow::onDragRequested(ChartNode* node) {

@@ -33,6 +33,7 @@
 #include "common/ui/Decoration.h"
 #include "common/ui/NoticePopup.h"
 #include "common/ui/RecordingMessageBoxes.h"
+#include "hosting/protocol/SmallBodies.h"
 #include "manager/editor/ManagerTexts.h"
 #include "manager/window/AddDialog.h"
 #include "manager/window/ChartView.h"
@@ -79,11 +80,16 @@ QStringList childTexts(const ChartNode& node) {
     return out;
 }
 
-// What the window handed to the information views.
+// What the window handed to the information views. Like the real ones, it asks Pellmar for a
+// member through the window's sender.
 class RecordingViews : public InfoViews {
   public:
+    void setSender(Sender send) override { send_ = std::move(send); }
     void showMemberInfo(const hosting::MemberRecord& m) override {
         calls.append("info " + QString::fromStdString(m.userID));
+        send_(hosting::pack(
+            hosting::HostingHeader::forTarget(hosting::SEARCH_MEMBER, site.siteID, site.serverID),
+            hosting::BODY_CONDITION, hosting::encodeCondition("[UserID] = '" + m.userID + "'")));
     }
     void memberInfoArrived(const hosting::MemberDetailRecord& d) override {
         calls.append("reply " + QString::fromStdString(d.userID + " " + d.groupName));
@@ -91,12 +97,14 @@ class RecordingViews : public InfoViews {
     void showServerInfo(const std::string& name, const std::string&) override {
         calls.append("server " + QString::fromStdString(name));
     }
-    void installRequested(const std::vector<hosting::MemberRecord>& members, bool one) override {
+    void installRequested(const ChartNode& node) override {
         QStringList ids;
-        for (const auto& m : members) {
-            ids.append(QString::fromStdString(m.userID));
-        }
-        calls.append(QStringLiteral("install%1 ").arg(one ? "1" : "") + ids.join(','));
+        ChartTree::walk(const_cast<ChartNode&>(node), [&](ChartNode& n) {
+            if (n.isMember()) {
+                ids.append(QString::fromStdString(n.member.userID));
+            }
+        });
+        calls.append("install " + ids.join(','));
     }
     void memberAdded(const hosting::MemberRecord& m) override {
         calls.append("added " + QString::fromStdString(m.userID + " " + m.passwd));
@@ -106,7 +114,12 @@ class RecordingViews : public InfoViews {
         return false;
     }
     void setServer(const std::string&, const std::string&) override {}
+
+    db::SiteKey site;
     QStringList calls;
+
+  private:
+    Sender send_;
 };
 
 }  // namespace
@@ -180,6 +193,7 @@ void ChartWindowTest::initTestCase() {
     QVERIFY(client_->loginOk("choi", "choi1234"));
 
     boxes_ = std::make_unique<ui::RecordingMessageBoxes>();
+    views_.site = site_;
     LinkTarget target{"127.0.0.1", home_->port(), site_.siteID, site_.serverID};
     PeerPrograms peers(target.serverWindow(), ORVANE_BIN_DIR "/Pellmar",
                        {"--headless", "--port", std::to_string(home_->port())});
