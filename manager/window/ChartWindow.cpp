@@ -446,8 +446,9 @@ void ChartWindow::execute(int command) {
 std::unique_ptr<QMenu> ChartWindow::buildMenu(ChartNode* node, bool fromTree) {
     auto menu = std::make_unique<QMenu>(QStringLiteral("조직도 편집(&E)"), this);
     const bool edit = editMode_;
-    auto item = [&](QMenu* into, const QString& text, int command, bool enabled) {
-        QAction* action = into->addAction(text);
+    auto item = [&](QMenu* into, const QString& text, int command, bool enabled,
+                    const QIcon& icon = {}) {
+        QAction* action = into->addAction(icon, text);
         action->setData(command);
         action->setEnabled(enabled);
         connect(action, &QAction::triggered, this, [this, command] { execute(command); });
@@ -459,16 +460,16 @@ std::unique_ptr<QMenu> ChartWindow::buildMenu(ChartNode* node, bool fromTree) {
     const bool treeMember = fromTree && node != nullptr && kind == NodeKind::Member;
 
     item(menu.get(), QStringLiteral("편집시작(&E)\tCtrl+E"), CMD_START_EDIT, !edit);
-    item(menu.get(), QStringLiteral("편집적용(&P)\tCtrl+P"), CMD_APPLY, edit);
+    item(menu.get(), QStringLiteral("편집적용(&P)\tCtrl+P "), CMD_APPLY, edit, applyIcon());
     menu->addSeparator();
-    QMenu* sort = menu->addMenu(QStringLiteral("정렬"));
+    QMenu* sort = menu->addMenu(QStringLiteral("정렬  "));
     item(sort, QStringLiteral("오름차순 정렬"), CMD_SORT_ASCENDING, edit);
     item(sort, QStringLiteral("내림차순 정렬"), CMD_SORT_DESCENDING, edit);
     sort->menuAction()->setEnabled(edit &&
                                    !((treeRoot || treeDepartment) && node->childCount() == 0));
     if (!treeRoot) {
-        QMenu* move = menu->addMenu(QStringLiteral("이동"));
-        item(move, QStringLiteral("맨 위로 이동"), CMD_MOVE_TOP, edit);
+        QMenu* move = menu->addMenu(QStringLiteral("이동  "));
+        item(move, QStringLiteral("맨 위로 이동  "), CMD_MOVE_TOP, edit);
         item(move, QStringLiteral("맨 아래로 이동"), CMD_MOVE_BOTTOM, edit);
         item(move, QStringLiteral("한단계 위로 이동"), CMD_STEP_UP, edit);
         item(move, QStringLiteral("한단계 아래로 이동"), CMD_STEP_DOWN, edit);
@@ -476,7 +477,8 @@ std::unique_ptr<QMenu> ChartWindow::buildMenu(ChartNode* node, bool fromTree) {
     }
     menu->addSeparator();
     if (!treeMember) {
-        item(menu.get(), QStringLiteral("추가(&A)\tCtrl+A"), CMD_ADD, edit);
+        item(menu.get(), QStringLiteral("추가(&A)\tCtrl+A"), CMD_ADD, edit,
+             chartIcon(IMAGE_DEPARTMENT, IMAGE_DEPARTMENT));
     }
     if (!treeRoot) {
         item(menu.get(), QStringLiteral("삭제(&D)\tCtrl+D"), CMD_DELETE, edit);
@@ -485,9 +487,11 @@ std::unique_ptr<QMenu> ChartWindow::buildMenu(ChartNode* node, bool fromTree) {
     menu->addSeparator();
     if (!treeRoot && !treeDepartment) {
         item(menu.get(), QStringLiteral("설치파일전송\tCtrl+S"), CMD_INSTALL, true);
-        item(menu.get(), QStringLiteral("사용자 정보보기(&V)\tCtrl+V"), CMD_MEMBER_INFO, true);
+        item(menu.get(), QStringLiteral("사용자 정보보기(&V)\tCtrl+V"), CMD_MEMBER_INFO, true,
+             chartIcon(IMAGE_MALE, IMAGE_MALE));
     }
-    item(menu.get(), QStringLiteral("서버 정보보기"), CMD_SERVER_INFO, true);
+    item(menu.get(), QStringLiteral("서버 정보보기"), CMD_SERVER_INFO, true,
+         chartIcon(IMAGE_ROOT, IMAGE_ROOT));
     menu->addSeparator();
     item(menu.get(), QStringLiteral("닫기(&X)\tCtrl+X"), CMD_CLOSE, true);
     menu->addSeparator();

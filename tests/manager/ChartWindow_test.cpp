@@ -333,6 +333,18 @@ void ChartWindowTest::fullLoadFillsTheTreeInOrder() {
             !enabled.contains(CMD_MODIFY) && !enabled.contains(CMD_MEMBER_INFO) &&
             !enabled.contains(CMD_INSTALL) && enabled.contains(CMD_ADD));
 
+    // Dragging is for edit mode only.
+    ChartView& view = window_->view();
+    const QPoint from = view.visualRect(window_->model().indexOf(find("김민준(kim)"))).center();
+    const QPoint to = view.visualRect(window_->model().indexOf(find("개발팀"))).center();
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(view.viewport(), to);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, to);
+    QVERIFY(!view.dragging());
+    QCOMPARE(window_->notice().text(), q(texts::k32796EditModeOnly));
+    QCOMPARE(find("김민준(kim)")->parent, find("경영지원팀"));
+    QVERIFY(sentSinceLast().isEmpty());
+
     select("김민준(kim)");
     QVERIFY(window_->grab().save(screenshot("manager-view-mode.png")));
 }
@@ -370,6 +382,14 @@ void ChartWindowTest::editModeStartsAfterTheWarning() {
     QTRY_VERIFY_WITH_TIMEOUT(window_->indicatorFrame() != frame, kBoundMs);
     QTRY_VERIFY_WITH_TIMEOUT(aliveSites_.size() >= alive + 2, kBoundMs);
     QCOMPARE(aliveSites_.back(), std::string("|"));
+
+    // The popup of a member in edit mode, as the decoration draws it.
+    std::unique_ptr<QMenu> menu = window_->buildMenu(find("이서연(lee)"), true);
+    menu->popup(window_->mapToGlobal(QPoint(120, 160)));
+    QVERIFY(QTest::qWaitForWindowExposed(menu.get()));
+    menu->setActiveAction(menu->actions().at(1));
+    QVERIFY(menu->grab().save(screenshot("manager-popup-menu.png")));
+    menu->close();
 }
 
 void ChartWindowTest::addDialogChecksInOrder() {
