@@ -21,6 +21,7 @@
 #include "FreePort.h"
 #include "HostingSession.h"
 #include "PellmarHome.h"
+#include "ProgramSpawn.h"
 #include "RecordingSink.h"
 #include "RunFile.h"
 #include "TempFolder.h"
@@ -141,6 +142,7 @@ class ChartWindowTest : public QObject {
     void linkLostAndRestored();
     void exitInEditModeAnsweringNoSendsNothing();
     void aSecondStartEndsSilently();
+    void theServerShowsAndClosesTheProgram();
 
   private:
     ChartNode* find(const QString& text) const;
@@ -655,6 +657,41 @@ void ChartWindowTest::aSecondStartEndsSilently() {
                                       std::chrono::seconds(30));
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.output, std::string());
+}
+
+void ChartWindowTest::theServerShowsAndClosesTheProgram() {
+    // The program itself edits the server ambrel|veltrasoft, whose window it requires. That
+    // identity's shared memory is machine-wide, so no real server of it runs in a test: its
+    // window is stood in for on this test's private bus. Pellmar is gone: the program starts it.
+    auto serverWindow =
+        LocalBusEndpoint::open("ambrel_OrvaneServer(veltrasoft)", [](const std::string&) {});
+    QVERIFY(serverWindow != nullptr);
+    test::ScopedEnv platform("QT_QPA_PLATFORM", "offscreen");
+    const std::string title = texts::kWindowTitle;
+    const std::filesystem::path output = home_->home() / "manager.txt";
+    pid_t pid = test::spawnProgram("Manager", {"--hosting-port", std::to_string(home_->port())},
+                                   home_->home(), output);
+    QVERIFY(pid > 0);
+    int status = -1;
+    auto ended = [&] { return ::waitpid(pid, &status, WNOHANG) == pid; };
+    auto fail = [&](const char* what) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        QFAIL((what + test::readFile(output)).c_str());
+    };
+    if (!test::waitUntil([&] { return LocalBus::exists(title) && LocalBus::exists("Pellmar"); },
+                         std::chrono::seconds(30))) {
+        return fail("the program did not come up with Pellmar: ");
+    }
+    QVERIFY(LocalBus::send(title, "ASP_MANAGER_SHOW", std::chrono::seconds(10)));
+    QVERIFY(LocalBus::post(title, "ASP_MANAGER_EXIT"));
+    if (!test::waitUntil(ended, std::chrono::seconds(30))) {
+        return fail("the program did not end on ASP_MANAGER_EXIT: ");
+    }
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    // The Pellmar it started was told to exit with it.
+    QTRY_VERIFY_WITH_TIMEOUT(!LocalBus::exists("Pellmar"), kBoundMs);
 }
 
 QTEST_MAIN(ChartWindowTest)
