@@ -140,6 +140,7 @@ class ChartWindowTest : public QObject {
     void informationCommandsGoToTheViews();
     void aRefusedChangeReloadsTheWholeChart();
     void linkLostAndRestored();
+    void exitInEditModeAnsweringYesAppliesFirst();
     void exitInEditModeAnsweringNoSendsNothing();
     void aSecondStartEndsSilently();
     void theServerShowsAndClosesTheProgram();
@@ -154,6 +155,8 @@ class ChartWindowTest : public QObject {
     void activate();
     // The requests sent since the last call (keep-alives left out).
     QStringList sentSinceLast();
+    // A chart window on this test's server and Pellmar, its requests recorded.
+    std::unique_ptr<ChartWindow> makeWindow();
 
     std::unique_ptr<test::PellmarHome> home_;
     std::vector<std::unique_ptr<test::ScopedEnv>> env_;
@@ -196,11 +199,15 @@ void ChartWindowTest::initTestCase() {
 
     boxes_ = std::make_unique<ui::RecordingMessageBoxes>();
     views_.site = site_;
+    window_ = makeWindow();
+}
+
+std::unique_ptr<ChartWindow> ChartWindowTest::makeWindow() {
     LinkTarget target{"127.0.0.1", home_->port(), site_.siteID, site_.serverID};
     PeerPrograms peers(target.serverWindow(), ORVANE_BIN_DIR "/Pellmar",
                        {"--headless", "--port", std::to_string(home_->port())});
-    window_ = std::make_unique<ChartWindow>(target, peers, *boxes_, views_);
-    connect(&window_->link(), &HostingLink::packetSent, this, [this](const hosting::Packet& p) {
+    auto window = std::make_unique<ChartWindow>(target, peers, *boxes_, views_);
+    connect(&window->link(), &HostingLink::packetSent, this, [this](const hosting::Packet& p) {
         if (p.command() == hosting::MANAGER_ALIVE) {
             aliveSites_.push_back(p.header.siteID() + "|" + p.header.serverID());
             return;
@@ -208,6 +215,7 @@ void ChartWindowTest::initTestCase() {
         sent_.append(
             QString::fromStdString(test::SentRequest{p.command(), p.bodyType(), p.body}.summary()));
     });
+    return window;
 }
 
 void ChartWindowTest::cleanupTestCase() {
@@ -634,11 +642,43 @@ void ChartWindowTest::linkLostAndRestored() {
     QCOMPARE(sentSinceLast(), QStringList{"REQUEST_GROUPMAP"});
 }
 
-void ChartWindowTest::exitInEditModeAnsweringNoSendsNothing() {
+void ChartWindowTest::exitInEditModeAnsweringYesAppliesFirst() {
     QSignalSpy finished(window_.get(), &ChartWindow::finished);
     window_->execute(CMD_START_EDIT);  // no warning any more
     QVERIFY(window_->editMode());
-    QCOMPARE(sentSinceLast(), QStringList{"LOAD_BEGIN"});
+    window_->view().selectNode(window_->tree().root());
+    window_->execute(CMD_SORT_DESCENDING);
+    QCOMPARE(sentSinceLast(),
+             (QStringList{"LOAD_BEGIN", "GROUP_UPDATE 0003 0", "GROUP_UPDATE 0007 1",
+                          "GROUP_UPDATE 0001 2", "GROUP_UPDATE 0002 3"}));
+    boxes_->clear();
+    key(Qt::Key_X);  // Yes: apply, then end once Pellmar has answered
+    QCOMPARE(boxes_->texts(), QStringList{q(texts::k170ExitInEditMode)});
+    QCOMPARE(sentSinceLast(), QStringList{"LOAD_END"});
+    QCOMPARE(window_->notice().text(), q(texts::k32807Saving));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kBoundMs);
+    QCOMPARE(finished.first().first().toInt(), 0);
+    QCOMPARE(home_->scalar("SELECT Position FROM GroupTbl WHERE SiteID = '" + site_.siteID +
+                           "' AND GroupID = '0002'"),
+             std::string("3"));
+    QVERIFY(client_->waitFor(protocol::GROUPLIST_UPDATE));
+    QTRY_VERIFY_WITH_TIMEOUT(!LocalBus::exists("Pellmar"), kBoundMs);
+}
+
+void ChartWindowTest::exitInEditModeAnsweringNoSendsNothing() {
+    QVERIFY(home_->startPellmar());
+    window_ = makeWindow();
+    QSignalSpy loaded(window_.get(), &ChartWindow::chartLoaded);
+    QSignalSpy finished(window_.get(), &ChartWindow::finished);
+    QVERIFY(window_->start());
+    window_->show();
+    QTRY_VERIFY_WITH_TIMEOUT(loaded.count() == 1, kBoundMs);
+    sentSinceLast();
+    window_->execute(CMD_START_EDIT);
+    QVERIFY(window_->editMode());
+    window_->view().selectNode(window_->tree().root());
+    window_->execute(CMD_SORT_ASCENDING);
+    QCOMPARE(sentSinceLast().size(), 5);  // LOAD_BEGIN and four updates
     boxes_->clear();
     boxes_->reply(Answer::No);
     key(Qt::Key_X);
@@ -646,8 +686,11 @@ void ChartWindowTest::exitInEditModeAnsweringNoSendsNothing() {
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.first().first().toInt(), 0);
     QVERIFY(sentSinceLast().isEmpty());
-    // Pellmar was told to exit.
+    // Pellmar was told to exit; the open load died with it, unwritten.
     QTRY_VERIFY_WITH_TIMEOUT(!LocalBus::exists("Pellmar"), kBoundMs);
+    QCOMPARE(home_->scalar("SELECT Position FROM GroupTbl WHERE SiteID = '" + site_.siteID +
+                           "' AND GroupID = '0002'"),
+             std::string("3"));
 }
 
 void ChartWindowTest::aSecondStartEndsSilently() {
