@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 
 #include "manager/chart/ChartModel.h"
+#include "manager/chart/ChartNode.h"
 #include "manager/window/TreeTextDelegate.h"
 
 namespace orvane::manager {
@@ -22,7 +23,6 @@ ChartView::ChartView(ChartModel& model, QWidget* parent) : QTreeView(parent), mo
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setUniformRowHeights(true);
-    setExpandsOnDoubleClick(false);
     setMouseTracking(false);
     hover_.setSingleShot(true);
     hover_.setInterval(kHoverMs);
@@ -160,8 +160,9 @@ void ChartView::endDrag() {
 }
 
 void ChartView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A member's double click is its information; a department's opens or closes it.
     ChartNode* node = nodeAt(event->position().toPoint());
-    if (node != nullptr && event->button() == Qt::LeftButton) {
+    if (node != nullptr && node->isMember() && event->button() == Qt::LeftButton) {
         selectNode(node);
         emit nodeDoubleClicked(node);
         return;

@@ -1,6 +1,6 @@
 #pragma once
 // The chart's tree view: the coloured item texts (TreeTextDelegate), a right click that
-// selects the item under the mouse and asks for its popup menu, a double click on an item,
+// selects the item under the mouse and asks for its popup menu, a double click on a member,
 // and the drag of an item with the left button: while dragging, the item under the mouse is
 // the drop target (its parent when the mouse is within 10 pixels of the top edge; the dragged
 // item itself outside the view), an item the mouse rests on for 500 ms opens, and releasing
@@ -30,6 +30,7 @@ class ChartView : public QTreeView {
 
   signals:
     void contextMenuRequested(orvane::manager::ChartNode* node, const QPoint& globalPos);
+    // A member was double-clicked.
     void nodeDoubleClicked(orvane::manager::ChartNode* node);
     // A drag of `node` is about to start; the window calls allowDrag() to let it.
     void dragRequested(orvane::manager::ChartNode* node);

@@ -107,11 +107,8 @@ void ChartWindow::buildWidgets() {
     connect(startButton_, &QPushButton::clicked, this, [this] { execute(CMD_START_EDIT); });
     connect(applyButton_, &QPushButton::clicked, this, [this] { execute(CMD_APPLY); });
     connect(view_, &ChartView::contextMenuRequested, this, &ChartWindow::onContextMenu);
-    connect(view_, &ChartView::nodeDoubleClicked, this, [this](ChartNode* node) {
-        if (node->isMember()) {
-            execute(CMD_MEMBER_INFO);
-        }
-    });
+    connect(view_, &ChartView::nodeDoubleClicked, this,
+            [this](ChartNode*) { execute(CMD_MEMBER_INFO); });
     connect(view_, &ChartView::dragRequested, this, &ChartWindow::onDragRequested);
     connect(view_, &ChartView::dropped, this, &ChartWindow::onDropped);
     connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
