@@ -58,7 +58,7 @@ double secondsSince(Clock::time_point start) {
 std::vector<std::string> departmentCodes(int departments) {
     std::vector<std::string> codes;
     const int top = std::min(10, departments);
-    char id[16];
+    char id[32];
     for (int t = 0; t < top; ++t) {
         std::snprintf(id, sizeof id, "00%02d", t);
         codes.push_back(id);
@@ -282,7 +282,14 @@ int main(int argc, char** argv) {
         std::printf("  LOAD_END to LOAD_OK:             %7.3f s\n", applySeconds);
         std::printf("  first change to LOAD_OK:         %7.3f s%s\n", sessionSeconds,
                     committed ? "" : " (no LOAD_OK within the bound)");
-        rc = filled && committed ? 0 : 1;
+        // What the database holds now: the adds in, the deletes out.
+        db::Database db(home / "OrvaneDB.db");
+        db::Statement& count = db.prepare("SELECT COUNT(*) FROM Member WHERE SiteID = ?");
+        count.bind(0, db::DbValue(std::string(kSite.siteID)));
+        const std::int64_t stored = count.step() ? count.columnInt(0) : -1;
+        std::printf("  members stored afterwards:       %7lld (expected %d)\n",
+                    static_cast<long long>(stored), members + adds - deletes);
+        rc = filled && committed && stored == members + adds - deletes ? 0 : 1;
         window.link().shut();
     }
     if (serverPid > 0) {
