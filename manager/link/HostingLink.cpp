@@ -107,34 +107,44 @@ bool HostingLink::write(std::string_view packet) {
     return true;
 }
 
+void HostingLink::readAvailable() {
+    QByteArray bytes = socket_->readAll();
+    buffer_.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
 void HostingLink::onReadyRead() {
     if (socket_ == nullptr) {
         return;
     }
-    QByteArray bytes = socket_->readAll();
-    buffer_.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    // A handler may run a nested event loop (a message box): bytes arriving meanwhile are only
-    // added to the buffer, and the outer call goes on delivering them in order.
+    readAvailable();
+    // A handler may run a nested event loop (a message box). The socket does not signal again
+    // while this slot runs, so what arrives meanwhile is read here once the handler returns.
     if (delivering_) {
         return;
     }
     delivering_ = true;
     const std::uint64_t generation = generation_;
-    while (buffer_.size() - readAt_ >= kHeaderSize) {
-        std::string_view rest = std::string_view(buffer_).substr(readAt_);
-        HostingHeader header = HostingHeader::fromBytes(rest);
-        std::size_t length = kHeaderSize + (header.hasBody() ? header.bodyLength() : 0);
-        if (rest.size() < length) {
-            break;
-        }
-        std::optional<Packet> packet = parse(rest.substr(0, length));
-        readAt_ += length;
-        if (packet) {
-            emit packetReceived(*packet);
-            if (generation != generation_) {
-                return;  // a handler dropped or reopened the link: its bytes are gone
+    for (;;) {
+        while (buffer_.size() - readAt_ >= kHeaderSize) {
+            std::string_view rest = std::string_view(buffer_).substr(readAt_);
+            HostingHeader header = HostingHeader::fromBytes(rest);
+            std::size_t length = kHeaderSize + (header.hasBody() ? header.bodyLength() : 0);
+            if (rest.size() < length) {
+                break;
+            }
+            std::optional<Packet> packet = parse(rest.substr(0, length));
+            readAt_ += length;
+            if (packet) {
+                emit packetReceived(*packet);
+                if (generation != generation_) {
+                    return;  // a handler dropped or reopened the link: its bytes are gone
+                }
             }
         }
+        if (socket_->bytesAvailable() == 0) {
+            break;
+        }
+        readAvailable();
     }
     buffer_.erase(0, readAt_);
     readAt_ = 0;

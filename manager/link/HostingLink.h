@@ -59,6 +59,7 @@ class HostingLink : public QObject, public PacketSink {
     void onConnected();
     void onError();
     void onReadyRead();
+    void readAvailable();
     void drop();
 
     LinkTarget target_;
