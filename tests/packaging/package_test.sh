@@ -37,6 +37,12 @@ fi
 if [[ -x "$BUILD/bin/QuillSetup" ]]; then
     PROGRAMS+=(QuillSetup)
 fi
+# The organisation-chart editor and its edit-mode picture.
+FILES=()
+if [[ -x "$BUILD/bin/Manager" ]]; then
+    PROGRAMS+=(Manager)
+    FILES+=(/lib/orvane/image/mail.bmp)
+fi
 if [[ -x "$BUILD/bin/pellmar-ctl" ]]; then
     PROGRAMS+=(pellmar-ctl)
     TOOLS+=(pellmar-ctl)
@@ -46,6 +52,7 @@ fi
 expected_files() {
     {
         for p in "${PROGRAMS[@]}"; do echo "/lib/orvane/$p"; done
+        for f in "${FILES[@]}"; do echo "$f"; done
         for t in "${TOOLS[@]}"; do echo "/bin/$t"; done
         for u in "${UNITS[@]}"; do echo "/lib/systemd/system/$u"; done
         echo "/lib/sysusers.d/orvane.conf"
