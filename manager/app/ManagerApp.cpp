@@ -11,6 +11,7 @@
 #include "common/ui/QtMessageBoxes.h"
 #include "common/ui/UiMode.h"
 #include "manager/app/ManagerOptions.h"
+#include "manager/chart/ChartPictures.h"
 #include "manager/editor/ManagerTexts.h"
 #include "manager/window/ChartWindow.h"
 #include "manager/window/InfoViews.h"
@@ -41,6 +42,7 @@ int runManager(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     ui::Decoration::apply(app);
+    QApplication::setWindowIcon(chartIcon(IMAGE_ROOT, IMAGE_ROOT_SELECTED));
     std::unique_ptr<ui::LocalBusBridge> bridge =
         ui::LocalBusBridge::open(QString::fromUtf8(texts::kWindowTitle));
     if (!bridge) {
