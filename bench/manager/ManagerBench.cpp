@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -206,12 +207,22 @@ int main(int argc, char** argv) {
         bool loaded = false;
         QObject::connect(&window, &ChartWindow::chartLoaded, [&] { loaded = true; });
 
-        // Opening.
+        // Opening, with a 5 ms ticker whose longest gap is how long the window was unable to
+        // react while the chart arrived.
+        QElapsedTimer sinceTick;
+        qint64 longestGap = 0;
+        QTimer ticker;
+        ticker.setInterval(5);
+        QObject::connect(&ticker, &QTimer::timeout,
+                         [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
         const auto start = Clock::now();
+        sinceTick.start();
+        ticker.start();
         window.start();
         window.show();
         const bool filled = spinUntil([&] { return loaded; }, 120000);
         const double openSeconds = secondsSince(start);
+        ticker.stop();
         const auto paintStart = Clock::now();
         window.grab();
         const double paintMs = secondsSince(paintStart) * 1000;
@@ -225,6 +236,8 @@ int main(int argc, char** argv) {
                     nodes);
         std::printf("  start to filled tree:            %7.3f s%s\n", openSeconds,
                     filled ? "" : " (not filled within the bound)");
+        std::printf("  longest stall of the event loop: %7lld ms\n",
+                    static_cast<long long>(longestGap));
         std::printf("  first paint of the filled tree:  %7.1f ms\n", paintMs);
         std::printf("  event-loop round trip after:     %7.1f ms\n", tripMs);
 

@@ -1,5 +1,6 @@
 #include "HostingLink.h"
 
+#include <QElapsedTimer>
 #include <QTcpSocket>
 
 #include "hosting/protocol/HostingCommand.h"
@@ -10,7 +11,9 @@ using namespace hosting;
 
 namespace {
 constexpr int kRetryMs = 200;
-}
+// The longest run of deliveries before the event loop gets its turn.
+constexpr int kSliceMs = 15;
+}  // namespace
 
 HostingLink::HostingLink(LinkTarget target, QObject* parent)
     : QObject(parent), target_(std::move(target)) {
@@ -62,8 +65,15 @@ void HostingLink::onError() {
         }
         return;
     }
-    // Whatever the peer sent before it closed is still handled first.
-    onReadyRead();
+    // Whatever the peer sent before it closed is still handled first, all of it.
+    const std::uint64_t generation = generation_;
+    if (!delivering_) {
+        readAvailable();
+        deliver(false);
+    }
+    if (generation != generation_) {
+        return;  // a handler dropped or reopened the link already
+    }
     drop();
     emit closed();
 }
@@ -82,6 +92,7 @@ void HostingLink::drop() {
     buffer_.clear();
     readAt_ = 0;
     delivering_ = false;
+    paused_ = false;
     ++generation_;
 }
 
@@ -117,13 +128,20 @@ void HostingLink::onReadyRead() {
         return;
     }
     readAvailable();
-    // A handler may run a nested event loop (a message box). The socket does not signal again
-    // while this slot runs, so what arrives meanwhile is read here once the handler returns.
-    if (delivering_) {
+    // A handler may run a nested event loop (a message box), or a long delivery may have
+    // paused for the window's sake: the bytes wait in the buffer for that delivery.
+    if (delivering_ || paused_) {
         return;
     }
+    deliver(true);
+}
+
+void HostingLink::deliver(bool sliced) {
+    paused_ = false;
     delivering_ = true;
     const std::uint64_t generation = generation_;
+    QElapsedTimer slice;
+    slice.start();
     for (;;) {
         while (buffer_.size() - readAt_ >= kHeaderSize) {
             std::string_view rest = std::string_view(buffer_).substr(readAt_);
@@ -140,7 +158,21 @@ void HostingLink::onReadyRead() {
                     return;  // a handler dropped or reopened the link: its bytes are gone
                 }
             }
+            if (sliced && slice.elapsed() >= kSliceMs) {
+                // A whole chart arrives in one burst: let the window paint and take input
+                // between slices; the rest follows in order.
+                paused_ = true;
+                delivering_ = false;
+                QTimer::singleShot(0, this, [this, generation] {
+                    if (generation == generation_ && paused_) {
+                        deliver(true);
+                    }
+                });
+                return;
+            }
         }
+        // The socket does not signal again while a handler's nested loop runs: what arrived
+        // meanwhile is read here.
         if (socket_->bytesAvailable() == 0) {
             break;
         }

@@ -3,7 +3,8 @@
 // never blocking the window. Requests are framed with the hosting codec and queued by the
 // socket (a slow peer makes the queue grow; nothing waits). Received bytes are cut into whole
 // packets and delivered one at a time, in arrival order, as packetReceived(); a packet whose
-// body is not its type's size is dropped.
+// body is not its type's size is dropped. A long burst (a whole chart) is delivered in slices
+// of a few milliseconds, so the window paints and takes input while it arrives.
 //
 // Without a connection, requests are dropped silently (as the editor's rule is). open() may be
 // given some patience: right after the hosting manager was started its port may not listen
@@ -60,6 +61,9 @@ class HostingLink : public QObject, public PacketSink {
     void onError();
     void onReadyRead();
     void readAvailable();
+    // Hands whole packets of the buffer to packetReceived(); `sliced`: yields to the event
+    // loop after a few milliseconds and goes on from there.
+    void deliver(bool sliced);
     void drop();
 
     LinkTarget target_;
@@ -68,6 +72,7 @@ class HostingLink : public QObject, public PacketSink {
     std::string buffer_;  // received bytes not yet delivered, from readAt_ on
     std::size_t readAt_ = 0;
     bool delivering_ = false;       // a packetReceived() handler runs
+    bool paused_ = false;           // a delivery yielded to the event loop and resumes next
     std::uint64_t generation_ = 0;  // counts drops: a delivery loop stops when it changes
     QTimer retry_;
     std::chrono::steady_clock::time_point giveUpAt_{};
