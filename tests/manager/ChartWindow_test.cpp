@@ -515,8 +515,23 @@ void ChartWindowTest::editSessionSendsItsRequestsAndCommits() {
     window_->execute(CMD_MOVE_TOP);
     QCOMPARE(childTexts(*window_->tree().root()), (QStringList{"영업팀", "개발팀", "경영지원팀"}));
 
-    // Drag 서버파트 onto the root with the mouse.
+    // A drag resting on a closed department opens it; leaving the tree drops nothing.
     ChartView& view = window_->view();
+    const QModelIndex support = window_->model().indexOf(find("경영지원팀"));
+    view.collapse(support);
+    const QPoint lee = view.visualRect(window_->model().indexOf(find("이서연(lee)"))).center();
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, lee);
+    QTest::mouseMove(view.viewport(), view.visualRect(support).center());
+    QVERIFY(view.dragging());
+    QTRY_VERIFY_WITH_TIMEOUT(view.isExpanded(support), kBoundMs);
+    QTest::mouseMove(view.viewport(), QPoint(40, -40));
+    QCOMPARE(window_->model().dropTarget(), find("이서연(lee)"));
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, QPoint(40, -40));
+    QVERIFY(!view.dragging());
+    QCOMPARE(find("이서연(lee)")->parent, find("개발팀"));
+    QCOMPARE(view.currentNode(), find("이서연(lee)"));
+
+    // Drag 서버파트 onto the root with the mouse.
     view.expandAll();
     const QPoint from = view.visualRect(window_->model().indexOf(find("서버파트"))).center();
     const QPoint to = view.visualRect(window_->model().indexOf(window_->tree().root())).center();
@@ -589,6 +604,34 @@ void ChartWindowTest::informationCommandsGoToTheViews() {
     window_->execute(CMD_SERVER_INFO);
     QCOMPARE(views_.calls, (QStringList{"install park,choi", "info jung", "reply jung 영업팀",
                                         "server 테스트서버"}));
+    QCOMPARE(sentSinceLast(), QStringList{"SEARCH_MEMBER"});
+
+    // A right click selects the item under the mouse and opens its popup there.
+    views_.calls.clear();
+    window_->view().selectNode(window_->tree().root());
+    window_->view().expandAll();
+    const QPoint park =
+        window_->view().visualRect(window_->model().indexOf(find("박지훈(park)"))).center();
+    QStringList offered;
+    QTimer::singleShot(0, qApp, [&offered] {
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QMenu*>(QApplication::activePopupWidget()), kBoundMs);
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QAction* info = nullptr;
+        for (QAction* a : popup->actions()) {
+            offered.append(a->text());
+            if (a->data().toInt() == CMD_MEMBER_INFO) {
+                info = a;
+            }
+        }
+        QVERIFY(info != nullptr && info->isEnabled());
+        popup->setActiveAction(info);
+        QTest::keyClick(popup, Qt::Key_Return);
+    });
+    QTest::mouseClick(window_->view().viewport(), Qt::RightButton, {}, park);
+    QTRY_COMPARE_WITH_TIMEOUT(views_.calls, QStringList{"info park"}, kBoundMs);
+    QCOMPARE(window_->view().currentNode(), find("박지훈(park)"));
+    QVERIFY(!offered.contains(QStringLiteral("추가(&A)\tCtrl+A")));
+    QVERIFY(offered.contains(QStringLiteral("삭제(&D)\tCtrl+D")));
     QCOMPARE(sentSinceLast(), QStringList{"SEARCH_MEMBER"});
 }
 
