@@ -493,6 +493,20 @@ void ChartWindowTest::editSessionSendsItsRequestsAndCommits() {
     QCOMPARE(Settings("OrvaneServer").getInt("ADDOPTION", "bTeam"), 0);
     QCOMPARE(find("정하늘(jung)")->image(false), IMAGE_FEMALE);
 
+    // A department's name must not be empty; the dialog stays open until cancelled.
+    select("영업팀");
+    activate();
+    whenModal<ModifyDialog>([this](ModifyDialog* d) {
+        QVERIFY(!d->form().field(InputField::UserID)->isEnabled());
+        d->form().field(InputField::Name)->clear();
+        d->modifyButton()->click();
+        QCOMPARE(boxes_->texts().last(), q(texts::k134DepartmentName));
+        QVERIFY(d->isVisible());
+        d->cancelButton()->click();
+    });
+    key(Qt::Key_M);
+    QCOMPARE(find("영업팀")->group.groupName, std::string("영업팀"));
+
     // Modify kim: a new name and password.
     select("김민준(kim)");
     activate();
