@@ -10,11 +10,11 @@
 #include "common/ui/LocalBusBridge.h"
 #include "common/ui/QtMessageBoxes.h"
 #include "common/ui/UiMode.h"
+#include "manager/app/ManagerInfoViews.h"
 #include "manager/app/ManagerOptions.h"
 #include "manager/chart/ChartPictures.h"
 #include "manager/editor/ManagerTexts.h"
 #include "manager/window/ChartWindow.h"
-#include "manager/window/InfoViews.h"
 
 namespace orvane::manager {
 
@@ -62,8 +62,9 @@ int runManager(int argc, char** argv) {
     PeerPrograms peers(target.serverWindow(), executableFolder() / "Pellmar", pellmarArgs);
 
     ui::QtMessageBoxes boxes;
-    NoInfoViews views;
+    ManagerInfoViews views({target.siteID, target.serverID}, boxes);
     ChartWindow window(target, peers, boxes, views);
+    views.attach(&window);
     QObject::connect(&window, &ChartWindow::finished, &app, [&app](int code) { app.exit(code); });
     QObject::connect(bridge.get(), &ui::LocalBusBridge::messageReceived, &window,
                      [&window](const QString& message) {

@@ -35,7 +35,10 @@
 #include "common/ui/NoticePopup.h"
 #include "common/ui/RecordingMessageBoxes.h"
 #include "hosting/protocol/SmallBodies.h"
+#include "manager/app/ManagerInfoViews.h"
 #include "manager/editor/ManagerTexts.h"
+#include "manager/info/MemberInfoRequests.h"
+#include "manager/install/InstallCommands.h"
 #include "manager/window/AddDialog.h"
 #include "manager/window/ChartView.h"
 #include "manager/window/ChartWindow.h"
@@ -138,6 +141,7 @@ class ChartWindowTest : public QObject {
     void addDialogChecksInOrder();
     void editSessionSendsItsRequestsAndCommits();
     void informationCommandsGoToTheViews();
+    void theRealViewsAreWiredToTheWindow();
     void aRefusedChangeReloadsTheWholeChart();
     void linkLostAndRestored();
     void exitInEditModeAnsweringYesAppliesFirst();
@@ -647,6 +651,51 @@ void ChartWindowTest::informationCommandsGoToTheViews() {
     QVERIFY(!offered.contains(QStringLiteral("추가(&A)\tCtrl+A")));
     QVERIFY(offered.contains(QStringLiteral("삭제(&D)\tCtrl+D")));
     QCOMPARE(sentSinceLast(), QStringList{"SEARCH_MEMBER"});
+}
+
+void ChartWindowTest::theRealViewsAreWiredToTheWindow() {
+    ui::RecordingMessageBoxes boxes;
+    ManagerInfoViews views(site_, boxes);
+    LinkTarget target{"127.0.0.1", home_->port(), site_.siteID, site_.serverID};
+    ChartWindow window(target, PeerPrograms(target.serverWindow(), ORVANE_BIN_DIR "/Pellmar", {}),
+                       boxes, views);
+    views.attach(&window);
+    QSignalSpy loaded(&window, &ChartWindow::chartLoaded);
+    QVERIFY(window.start());
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(loaded.count() == 1, kBoundMs);
+    boxes.clear();
+
+    // 사용자 정보보기: the member's window, filled from Pellmar's answer.
+    ChartNode* jung = nullptr;
+    ChartTree::walk(*window.tree().root(), [&](ChartNode& n) {
+        if (n.isMember() && n.member.userID == "jung") {
+            jung = &n;
+        }
+    });
+    QVERIFY(jung != nullptr);
+    window.view().selectNode(jung);
+    window.execute(CMD_MEMBER_INFO);
+    QVERIFY(views.memberInfo()->window() != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(views.memberInfo()->window()->filled(), kBoundMs);
+    QCOMPARE(views.memberInfo()->window()->field(QStringLiteral("소 속 팀")),
+             QStringLiteral("영업팀"));
+    QVERIFY(views.memberInfo()->window()->grab().save(screenshot("manager-member-info.png")));
+    views.memberInfo()->window()->close();
+
+    // 서버 정보보기: the server's name, this address and the port of its row.
+    window.execute(CMD_SERVER_INFO);
+    QCOMPARE(boxes.texts().size(), 1);
+    QVERIFY(boxes.texts().last().contains(QStringLiteral("테스트서버")));
+    QVERIFY(boxes.texts().last().contains(QString::number(serverPort_)));
+
+    // 설치파일전송 on a department queues its members and opens the install dialog.
+    window.view().selectNode(window.tree().root()->child(0));  // 영업팀
+    window.execute(CMD_INSTALL);
+    QVERIFY(views.install()->dialog() != nullptr);
+    QCOMPARE(views.install()->queue().size(), std::size_t{1});
+    QCOMPARE(views.install()->queue().entries().front().UserID, std::string("jung"));
+    views.install()->dialog()->close();
 }
 
 void ChartWindowTest::aRefusedChangeReloadsTheWholeChart() {

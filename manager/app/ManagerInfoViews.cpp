@@ -1,0 +1,98 @@
+#include "ManagerInfoViews.h"
+
+#include "common/Paths.h"
+#include "manager/info/MemberInfoRequests.h"
+#include "manager/info/ServerInfoBox.h"
+#include "manager/install/InstallCommands.h"
+#include "manager/install/MailComponent.h"
+
+namespace orvane::manager {
+
+namespace {
+
+InstallEntry entryOf(const hosting::MemberRecord& m) {
+    InstallEntry e;
+    e.UserName = m.userName;
+    e.UserID = m.userID;
+    e.Passwd = m.passwd;
+    e.Email = m.email;
+    e.sex = m.sex != 0 ? InstallEntry::Sex::Female : InstallEntry::Sex::Male;
+    return e;
+}
+
+// A department as the tree shows it: its members first, then its sub-departments.
+InstallDepartment departmentOf(const ChartNode& node) {
+    InstallDepartment d;
+    for (const auto& child : node.children) {
+        if (child->isMember()) {
+            d.members.push_back(entryOf(child->member));
+        } else {
+            d.children.push_back(departmentOf(*child));
+        }
+    }
+    return d;
+}
+
+}  // namespace
+
+ManagerInfoViews::ManagerInfoViews(db::SiteKey site, ui::MessageBoxes& boxes)
+    : site_(std::move(site)), boxes_(boxes), mail_(MailComponent::create(boxes)) {}
+
+ManagerInfoViews::~ManagerInfoViews() = default;
+
+void ManagerInfoViews::attach(QWidget* window) {
+    install_ = std::make_unique<InstallCommands>(std::move(mail_), InstallCommands::Options{},
+                                                 boxes_, window);
+    requests_ = std::make_unique<MemberInfoRequests>(
+        [this](std::string_view packet) { return send_ && send_(packet); }, site_, window);
+}
+
+void ManagerInfoViews::showMemberInfo(const hosting::MemberRecord& member) {
+    if (requests_) {
+        requests_->show(QString::fromStdString(member.userName), member.userID);
+    }
+}
+
+void ManagerInfoViews::memberInfoArrived(const hosting::MemberDetailRecord& detail) {
+    if (requests_) {
+        requests_->reply(detail);
+    }
+}
+
+void ManagerInfoViews::showServerInfo(const std::string& serverName, const std::string& address) {
+    ServerInfoBox::show(boxes_, serverName, address,
+                        ServerInfoBox::storedPort(dataFolder() / "OrvaneDB.db", site_));
+}
+
+void ManagerInfoViews::installRequested(const ChartNode& node) {
+    if (!install_) {
+        return;
+    }
+    if (node.isMember()) {
+        install_->queueMember(entryOf(node.member));
+    } else {
+        install_->queueDepartment(departmentOf(node));
+    }
+}
+
+void ManagerInfoViews::memberAdded(const hosting::MemberRecord& member) {
+    if (install_) {
+        install_->appendMember(entryOf(member));
+    }
+}
+
+bool ManagerInfoViews::transactionCommitted() {
+    if (!install_) {
+        return false;
+    }
+    install_->transactionCommitted();  // message 200, or the install dialog
+    return true;
+}
+
+void ManagerInfoViews::setServer(const std::string& serverName, const std::string& address) {
+    if (install_) {
+        install_->setServer({serverName, address});
+    }
+}
+
+}  // namespace orvane::manager
