@@ -35,8 +35,9 @@ TEST(Shell, WindowMessagesReachEveryClientAndSigtermEndsTheServer) {
     TestClient lee(server.port());
     ASSERT_TRUE(kim.loginOk("kim", "kim1234"));
     ASSERT_TRUE(lee.loginOk("lee", "lee1234"));
-    // bFirst is 1: every start shows the manager, which is not installed next to the server.
-    EXPECT_TRUE(server.waitForLog("사원 관리를 로드할수 없습니다."));
+    // bFirst is 1: every start shows the manager. It is installed next to the server, so
+    // starting it works (without a display it ends at once), and nothing is logged about it.
+    EXPECT_EQ(countOf(server.logText(), "사원 관리를 로드할수 없습니다."), 0u);
 
     // The hosting manager has committed a chart edit: the reload sees it.
     server.scalar(

@@ -1,6 +1,6 @@
 #pragma once
 // Starts the real OrvaneServer executable with a temporary data folder and settings folder,
-// and kills it by pid when the test ends.
+// and kills it, and whatever it started, by pid when the test ends.
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "HomeProcesses.h"
 #include "LogWait.h"
 #include "ProgramSpawn.h"
 #include "TempFolder.h"
@@ -29,6 +30,8 @@ class ServerProcess {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
         }
+        // What the server started (the organisation-chart editor, ...) goes with it.
+        killProcessesOfHome(home());
     }
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "FreePort.h"
+#include "HomeProcesses.h"
 #include "LogWait.h"
 #include "ProgramSpawn.h"
 #include "Scalar.h"
@@ -105,30 +106,7 @@ std::string PellmarHome::stdoutText() const {
 }
 
 std::vector<pid_t> PellmarHome::processes() const {
-    const std::string mark = "ORVANE_RUNTIME_DIR=" + (home() / "run").string();
-    std::vector<pid_t> found;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        auto pid = static_cast<pid_t>(std::stol(name));
-        if (pid == ::getpid()) {
-            continue;
-        }
-        std::string environ = readFile(entry.path() / "environ");
-        std::string state = readFile(entry.path() / "stat");
-        bool zombie = state.find(") Z") != std::string::npos;
-        for (std::size_t at = 0; !zombie && at < environ.size();) {
-            std::size_t end = environ.find('\0', at);
-            if (environ.compare(at, end - at, mark) == 0) {
-                found.push_back(pid);
-                break;
-            }
-            at = end == std::string::npos ? environ.size() : end + 1;
-        }
-    }
-    return found;
+    return processesOfHome(home());
 }
 
 void PellmarHome::killAll() {
