@@ -3,7 +3,8 @@
 // blinking edit-mode indicator; the hosting link and what arrives on it; view and edit mode;
 // the popup menus and keys and the commands behind them; the loss of the link; the exit
 // sequence. The changes themselves are ChartEditor's and ChartReorder's; the information views
-// and the install mail are reached through InfoViews.
+// and the install mail are reached through InfoViews. ChartWindow.cpp holds the frame, the
+// link, the modes and the exit; ChartWindowCommands.cpp the menus and the commands.
 //
 // Owns the link, the tree, its model and every child widget. GUI thread only; nothing in it
 // waits for the network (the link is on the event loop).

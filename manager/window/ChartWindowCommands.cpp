@@ -1,0 +1,316 @@
+// The chart window's commands: the popup menus and what each command does, the add, modify
+// and delete dialogs, the reordering commands, drag and drop, and the hand-over to the
+// information views. GUI thread, like the rest of ChartWindow.
+#include <QMenu>
+
+#include "common/ui/MessageBoxes.h"
+#include "common/ui/NoticePopup.h"
+#include "manager/chart/ChartPictures.h"
+#include "manager/editor/ManagerTexts.h"
+#include "manager/window/AddDialog.h"
+#include "manager/window/ChartView.h"
+#include "manager/window/ChartWindow.h"
+#include "manager/window/ModifyDialog.h"
+
+namespace orvane::manager {
+
+namespace {
+
+QString q(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+}  // namespace
+
+void ChartWindow::execute(int command) {
+    if (exiting_) {
+        return;
+    }
+    const bool editOnly = command == CMD_APPLY || command == CMD_ADD || command == CMD_DELETE ||
+                          command == CMD_MODIFY || command == CMD_SORT_ASCENDING ||
+                          command == CMD_SORT_DESCENDING || command == CMD_MOVE_TOP ||
+                          command == CMD_MOVE_BOTTOM || command == CMD_STEP_UP ||
+                          command == CMD_STEP_DOWN;
+    if (editOnly && !editMode_) {
+        return;
+    }
+    switch (command) {
+        case CMD_START_EDIT:
+            if (!editMode_) {
+                startEdit();
+            }
+            return;
+        case CMD_APPLY:
+            apply();
+            return;
+        case CMD_ADD:
+            add();
+            return;
+        case CMD_DELETE:
+            remove();
+            return;
+        case CMD_MODIFY:
+            modify();
+            return;
+        case CMD_SORT_ASCENDING:
+        case CMD_SORT_DESCENDING:
+        case CMD_MOVE_TOP:
+        case CMD_MOVE_BOTTOM:
+        case CMD_STEP_UP:
+        case CMD_STEP_DOWN:
+            reorder(command);
+            return;
+        case CMD_MEMBER_INFO:
+            memberInfo();
+            return;
+        case CMD_SERVER_INFO:
+            views_.showServerInfo(serverName_, localAddress_);
+            return;
+        case CMD_INSTALL:
+            install();
+            return;
+        case CMD_CLOSE:
+            exitSequence();
+            return;
+        case CMD_ABOUT:
+            boxes_.information(q(texts::kWindowTitle), q(texts::kAboutText));
+            return;
+        default:
+            return;
+    }
+}
+
+std::unique_ptr<QMenu> ChartWindow::buildMenu(ChartNode* node, bool fromTree) {
+    auto menu = std::make_unique<QMenu>(QStringLiteral("조직도 편집(&E)"), this);
+    const bool edit = editMode_;
+    auto item = [&](QMenu* into, const QString& text, int command, bool enabled,
+                    const QIcon& icon = {}) {
+        QAction* action = into->addAction(icon, text);
+        action->setData(command);
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this, [this, command] { execute(command); });
+        return action;
+    };
+    const NodeKind kind = node != nullptr ? node->kind : NodeKind::Department;
+    const bool treeRoot = fromTree && node != nullptr && kind == NodeKind::Root;
+    const bool treeDepartment = fromTree && node != nullptr && kind == NodeKind::Department;
+    const bool treeMember = fromTree && node != nullptr && kind == NodeKind::Member;
+
+    item(menu.get(), QStringLiteral("편집시작(&E)\tCtrl+E"), CMD_START_EDIT, !edit);
+    item(menu.get(), QStringLiteral("편집적용(&P)\tCtrl+P "), CMD_APPLY, edit, applyIcon());
+    menu->addSeparator();
+    QMenu* sort = menu->addMenu(QStringLiteral("정렬  "));
+    item(sort, QStringLiteral("오름차순 정렬"), CMD_SORT_ASCENDING, edit);
+    item(sort, QStringLiteral("내림차순 정렬"), CMD_SORT_DESCENDING, edit);
+    sort->menuAction()->setEnabled(edit &&
+                                   !((treeRoot || treeDepartment) && node->childCount() == 0));
+    if (!treeRoot) {
+        QMenu* move = menu->addMenu(QStringLiteral("이동  "));
+        item(move, QStringLiteral("맨 위로 이동  "), CMD_MOVE_TOP, edit);
+        item(move, QStringLiteral("맨 아래로 이동"), CMD_MOVE_BOTTOM, edit);
+        item(move, QStringLiteral("한단계 위로 이동"), CMD_STEP_UP, edit);
+        item(move, QStringLiteral("한단계 아래로 이동"), CMD_STEP_DOWN, edit);
+        move->menuAction()->setEnabled(edit);
+    }
+    menu->addSeparator();
+    if (!treeMember) {
+        item(menu.get(), QStringLiteral("추가(&A)\tCtrl+A"), CMD_ADD, edit,
+             chartIcon(IMAGE_DEPARTMENT, IMAGE_DEPARTMENT));
+    }
+    if (!treeRoot) {
+        item(menu.get(), QStringLiteral("삭제(&D)\tCtrl+D"), CMD_DELETE, edit);
+        item(menu.get(), QStringLiteral("수정(&M)\tCtrl+M"), CMD_MODIFY, edit);
+    }
+    menu->addSeparator();
+    if (!treeRoot && !treeDepartment) {
+        item(menu.get(), QStringLiteral("설치파일전송\tCtrl+S"), CMD_INSTALL, true);
+        item(menu.get(), QStringLiteral("사용자 정보보기(&V)\tCtrl+V"), CMD_MEMBER_INFO, true,
+             chartIcon(IMAGE_MALE, IMAGE_MALE));
+    }
+    item(menu.get(), QStringLiteral("서버 정보보기"), CMD_SERVER_INFO, true,
+         chartIcon(IMAGE_ROOT, IMAGE_ROOT));
+    menu->addSeparator();
+    item(menu.get(), QStringLiteral("닫기(&X)\tCtrl+X"), CMD_CLOSE, true);
+    menu->addSeparator();
+    item(menu.get(), q(texts::kAboutItem), CMD_ABOUT, true);
+    return menu;
+}
+
+void ChartWindow::onContextMenu(ChartNode* node, const QPoint& globalPos) {
+    if (node == nullptr) {
+        return;
+    }
+    std::unique_ptr<QMenu> menu = buildMenu(node, true);
+    menu->exec(globalPos);
+}
+
+void ChartWindow::onSelectionChanged() {
+    ChartNode* node = view_->currentNode();
+    if (addDialog_ != nullptr && node != nullptr && node->isGroup()) {
+        addDialog_->setTarget(QString::fromStdString(node->group.groupName));
+    }
+}
+
+void ChartWindow::add() {
+    ChartNode* target = view_->currentNode();
+    if (target == nullptr || !target->isGroup()) {
+        showNotice(texts::k152SelectParent);
+        return;
+    }
+    if (addDialog_ != nullptr) {
+        addDialog_->raise();
+        return;
+    }
+    addDialog_ = new AddDialog(
+        boxes_, settings_,
+        [this](bool department, const MemberInput& input) { return commitAdd(department, input); },
+        this);
+    addDialog_->setWindowFlag(Qt::Window);
+    addDialog_->setAttribute(Qt::WA_DeleteOnClose);
+    addDialog_->setTarget(QString::fromStdString(target->group.groupName));
+    addDialog_->show();
+}
+
+bool ChartWindow::commitAdd(bool department, const MemberInput& input) {
+    ChartNode* target = view_->currentNode();
+    EditResult result =
+        department ? editor_.addDepartment(target, input.name) : editor_.addMember(target, input);
+    if (!result.done()) {
+        showNotice(result.refusal);
+        return false;
+    }
+    view_->expand(model_->indexOf(result.node->parent));
+    if (result.node->isMember()) {
+        views_.memberAdded(result.node->member);
+    }
+    return true;
+}
+
+void ChartWindow::modify() {
+    ChartNode* node = view_->currentNode();
+    if (node == nullptr || node->isRoot()) {
+        showNotice(texts::k155SelectItem);
+        return;
+    }
+    QPersistentModelIndex kept(model_->indexOf(node));
+    ModifyDialog dialog(boxes_, *node, this);
+    if (dialog.exec() != QDialog::Accepted || !kept.isValid() || !editMode_) {
+        return;  // cancelled, or the chart was reloaded meanwhile
+    }
+    MemberInput input = dialog.input();
+    if (node->isMember()) {
+        editor_.modifyMember(*node, input);
+    } else {
+        editor_.modifyDepartment(*node, input.name);
+    }
+}
+
+void ChartWindow::remove() {
+    ChartNode* node = view_->currentNode();
+    if (node == nullptr) {
+        showNotice(texts::k155SelectItem);
+        return;
+    }
+    if (node->isRoot()) {
+        showNotice(texts::k125DeleteRoot);
+        return;
+    }
+    const QString text = QString::fromStdString(node->text());
+    const char* question = node->isMember()         ? texts::k127DeleteMember
+                           : node->childCount() > 0 ? texts::k126DeleteWithChildren
+                                                    : texts::k32799DeleteDepartment;
+    QPersistentModelIndex kept(model_->indexOf(node));
+    if (boxes_.question(q(texts::kWindowTitle), q(question).arg(text)) !=
+            ui::MessageBoxes::Answer::Yes ||
+        !kept.isValid() || !editMode_) {
+        return;
+    }
+    editor_.remove(*node);
+}
+
+void ChartWindow::reorder(int command) {
+    ChartNode* node = view_->currentNode();
+    if (node == nullptr) {
+        return;
+    }
+    ChartNode* select = nullptr;
+    switch (command) {
+        case CMD_SORT_ASCENDING:
+        case CMD_SORT_DESCENDING:
+            reorder_.sortByName(*node, command == CMD_SORT_ASCENDING);
+            return;
+        case CMD_MOVE_TOP:
+            select = reorder_.moveToTop(*node);
+            break;
+        case CMD_MOVE_BOTTOM:
+            select = reorder_.moveToBottom(*node);
+            break;
+        case CMD_STEP_UP:
+            select = reorder_.stepUp(*node);
+            break;
+        case CMD_STEP_DOWN:
+            select = reorder_.stepDown(*node);
+            break;
+        default:
+            return;
+    }
+    if (select != nullptr) {
+        view_->selectNode(select);
+    }
+}
+
+void ChartWindow::memberInfo() {
+    ChartNode* node = view_->currentNode();
+    if (node == nullptr || !node->isMember()) {
+        showNotice(texts::k136SelectMember);
+        return;
+    }
+    views_.showMemberInfo(node->member);
+}
+
+void ChartWindow::install() {
+    ChartNode* node = view_->currentNode();
+    if (node == nullptr) {
+        showNotice(texts::k155SelectItem);
+        return;
+    }
+    if (!node->isRoot()) {
+        views_.installRequested(*node);
+    }
+}
+
+void ChartWindow::onDragRequested(ChartNode* node) {
+    if (!editMode_) {
+        showNotice(texts::k32796EditModeOnly);
+        return;
+    }
+    if (!node->isRoot()) {
+        view_->allowDrag();
+    }
+}
+
+void ChartWindow::onDropped(ChartNode* dragged, ChartNode* target) {
+    if (!editMode_) {
+        return;
+    }
+    DropOutcome outcome = reorder_.drop(*dragged, target);
+    switch (outcome.kind) {
+        case DropOutcome::Kind::Moved:
+            view_->selectNode(outcome.node);
+            view_->expand(model_->indexOf(target));
+            return;
+        case DropOutcome::Kind::Ignored:
+            view_->selectNode(dragged);
+            return;
+        case DropOutcome::Kind::SameText:
+            boxes_.error(q(texts::kWindowTitle),
+                         q(texts::k143SameText).arg(QString::fromStdString(outcome.text)));
+            view_->selectNode(dragged);
+            return;
+        case DropOutcome::Kind::TooMany:
+            boxes_.error(q(texts::kWindowTitle), q(texts::k144TooMany));
+            return;
+    }
+}
+
+}  // namespace orvane::manager
