@@ -21,13 +21,42 @@ void removeDatabaseFiles(const std::filesystem::path& file) {
 }  // namespace
 
 bool DatabaseCreator::create(const Fill& fill, std::string& error) {
-    std::error_code ec;
-    if (std::filesystem::exists(target_, ec)) {
-        error = target_.string() + " already exists; it is left unchanged";
+    return target_.engine == db::Engine::Postgres ? createTables(fill, error)
+                                                  : createFile(fill, error);
+}
+
+bool DatabaseCreator::createTables(const Fill& fill, std::string& error) {
+    try {
+        db::Database db(target_);
+        if (db::schema::hasTable(db, db::schema::tables().front().name)) {
+            error = target_.describe() + " already holds the tables; it is left unchanged";
+            return false;
+        }
+        db::schema::create(db);
+        try {
+            if (fill) {
+                fill(db);
+            }
+        } catch (const db::DbError&) {
+            db::schema::drop(db);
+            throw;
+        }
+    } catch (const db::DbError& e) {
+        error = e.description();
         return false;
     }
-    std::filesystem::create_directories(target_.parent_path(), ec);
-    std::filesystem::path temp = target_.string() + "." + std::to_string(::getpid()) + ".new";
+    return true;
+}
+
+bool DatabaseCreator::createFile(const Fill& fill, std::string& error) {
+    const std::filesystem::path& target = target_.file;
+    std::error_code ec;
+    if (std::filesystem::exists(target, ec)) {
+        error = target.string() + " already exists; it is left unchanged";
+        return false;
+    }
+    std::filesystem::create_directories(target.parent_path(), ec);
+    std::filesystem::path temp = target.string() + "." + std::to_string(::getpid()) + ".new";
     removeDatabaseFiles(temp);
     try {
         db::Database db(temp, db::Database::Mode::Create);
@@ -35,17 +64,17 @@ bool DatabaseCreator::create(const Fill& fill, std::string& error) {
         if (fill) {
             fill(db);
         }
-        db.execute(db::dialect::checkpoint());
+        db.execute(db.dialect().checkpoint());
     } catch (const db::DbError& e) {
         removeDatabaseFiles(temp);
         error = e.description();
         return false;
     }
     // link() fails when the target appeared meanwhile: the other file wins and stays intact.
-    if (::link(temp.c_str(), target_.c_str()) != 0) {
+    if (::link(temp.c_str(), target.c_str()) != 0) {
         int err = errno;
         removeDatabaseFiles(temp);
-        error = target_.string() + ": " + std::strerror(err);
+        error = target.string() + ": " + std::strerror(err);
         return false;
     }
     removeDatabaseFiles(temp);

@@ -1,132 +1,39 @@
 #include "Database.h"
 
-#include <sqlite3.h>
-
-#include "SqlDialect.h"
-#include "common/Paths.h"
+#include "PostgresConnection.h"
+#include "SqliteConnection.h"
 
 namespace orvane::db {
 namespace {
 
-[[noreturn]] void throwFor(sqlite3* db, int rc) {
-    int code = db != nullptr ? sqlite3_extended_errcode(db) : rc;
-    const char* text = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    throw DbError(code, text != nullptr ? text : "unknown database error");
-}
+// The error of every statement of a transaction whose session was lost.
+constexpr int kConnectionFailure = 8006;
 
 }  // namespace
 
-Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
-    int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
-                                SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
-    if (rc != SQLITE_OK) {
-        throwFor(db_, rc);
-    }
-}
-
-Statement::~Statement() {
-    sqlite3_finalize(stmt_);
-}
-
-void Statement::fail(int rc) const {
-    throwFor(db_, rc);
-}
-
-void Statement::bind(std::size_t index, const DbValue& value) {
-    int at = static_cast<int>(index) + 1;
-    int rc = SQLITE_OK;
-    if (const auto* i = std::get_if<std::int64_t>(&value)) {
-        rc = sqlite3_bind_int64(stmt_, at, *i);
-    } else if (const auto* s = std::get_if<std::string>(&value)) {
-        rc = sqlite3_bind_text(stmt_, at, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
-    } else {
-        rc = sqlite3_bind_null(stmt_, at);
-    }
-    if (rc != SQLITE_OK) {
-        fail(rc);
-    }
-}
-
-bool Statement::step() {
-    int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) {
-        return true;
-    }
-    if (rc == SQLITE_DONE) {
-        return false;
-    }
-    sqlite3_reset(stmt_);
-    fail(rc);
-}
-
-DbValue Statement::column(int index) const {
-    switch (sqlite3_column_type(stmt_, index)) {
-        case SQLITE_NULL:
-            return std::monostate{};
-        case SQLITE_INTEGER:
-        case SQLITE_FLOAT:
-            return static_cast<std::int64_t>(sqlite3_column_int64(stmt_, index));
-        default: {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
-            int size = sqlite3_column_bytes(stmt_, index);
-            return std::string(text != nullptr ? text : "", static_cast<std::size_t>(size));
-        }
-    }
-}
-
-std::int64_t Statement::columnInt(int index) const {
-    return sqlite3_column_int64(stmt_, index);
-}
-
-int Statement::columnCount() const {
-    return sqlite3_column_count(stmt_);
-}
-
-void Statement::reset() {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
-}
-
-Database::Database(std::filesystem::path file, Mode mode) : file_(std::move(file)), mode_(mode) {}
+Database::Database(DatabaseLocation location, Mode mode)
+    : location_(std::move(location)), mode_(mode), dialect_(&SqlDialect::of(location_.engine)) {}
 
 Database::~Database() {
     close();
 }
 
-std::filesystem::path Database::defaultFile() {
-    return dataFolder() / "OrvaneDB.db";
-}
-
 void Database::open() {
-    if (db_ != nullptr) {
+    if (connection_ != nullptr) {
         return;
     }
-    int flags = SQLITE_OPEN_NOMUTEX;
-    if (mode_ == Mode::ReadOnly) {
-        flags |= SQLITE_OPEN_READONLY;
+    bool readOnly = mode_ == Mode::ReadOnly;
+    if (location_.engine == Engine::Postgres) {
+        connection_ = std::make_unique<PostgresConnection>(location_, readOnly);
     } else {
-        flags |= SQLITE_OPEN_READWRITE;
+        connection_ =
+            std::make_unique<SqliteConnection>(location_.file, mode_ == Mode::Create, readOnly);
     }
-    if (mode_ == Mode::Create) {
-        flags |= SQLITE_OPEN_CREATE;
-    }
-    sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(file_.c_str(), &db, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        DbError error(db != nullptr ? sqlite3_extended_errcode(db) : rc,
-                      std::string(db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + ": " +
-                          file_.string());
-        sqlite3_close(db);
-        throw error;
-    }
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, dialect::kBusyTimeoutMs);
-    db_ = db;
-    if (mode_ == Mode::ReadOnly) {
+    if (readOnly || dialect_->connectionSetup().empty()) {
         return;
     }
     try {
-        execute(dialect::connectionSetup());
+        connection_->execute(dialect_->connectionSetup());
     } catch (...) {
         close();
         throw;
@@ -135,40 +42,59 @@ void Database::open() {
 
 void Database::close() {
     statements_.clear();
-    if (db_ != nullptr) {
-        sqlite3_close(db_);
-        db_ = nullptr;
+    connection_.reset();
+}
+
+Connection& Database::live() {
+    if (connection_ != nullptr && connection_->lost()) {
+        if (inTransaction_) {
+            throw DbError(kConnectionFailure,
+                          "the connection to the database was lost during the transaction");
+        }
+        close();
     }
+    open();
+    return *connection_;
 }
 
 Statement& Database::prepare(const std::string& sql) {
-    open();
+    Connection& c = live();
     auto it = statements_.find(sql);
     if (it == statements_.end()) {
-        it = statements_.emplace(sql, std::make_unique<Statement>(db_, sql)).first;
+        it = statements_.emplace(sql, c.prepare(dialect_->native(sql))).first;
     }
     it->second->reset();
     return *it->second;
 }
 
 void Database::execute(std::string_view sql) {
-    open();
-    std::string text(sql);
-    char* message = nullptr;
-    int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &message);
-    if (rc != SQLITE_OK) {
-        std::string description = message != nullptr ? message : sqlite3_errstr(rc);
-        sqlite3_free(message);
-        throw DbError(sqlite3_extended_errcode(db_), description);
-    }
-}
-
-std::int64_t Database::lastInsertKey() const {
-    return db_ != nullptr ? sqlite3_last_insert_rowid(db_) : 0;
+    live().execute(dialect_->native(sql));
 }
 
 int Database::changes() const {
-    return db_ != nullptr ? sqlite3_changes(db_) : 0;
+    return connection_ != nullptr ? connection_->changes() : 0;
+}
+
+void Database::begin() {
+    live().execute(dialect_->beginWrite());
+    inTransaction_ = true;
+}
+
+void Database::commit() {
+    live().execute("COMMIT;");
+    inTransaction_ = false;
+}
+
+void Database::rollback() noexcept {
+    inTransaction_ = false;
+    if (connection_ == nullptr || connection_->lost()) {
+        return;  // the engine ended the transaction with the session
+    }
+    try {
+        connection_->execute("ROLLBACK;");
+    } catch (const DbError&) {
+        // The engine already rolled back (a failed commit does).
+    }
 }
 
 }  // namespace orvane::db

@@ -1,10 +1,18 @@
 #pragma once
-// One connection to the database file, with a cache of prepared statements.
+// One connection to the database, with a cache of prepared statements: a SQLite file or a
+// PostgreSQL database (DatabaseLocation), through the same calls. SQL handed to prepare() and
+// execute() is portable (SqlDialect.h); the engine's dialect translates it.
 //
-// Owns the engine's connection handle. Not thread-safe: one thread uses a connection (the store
-// thread of the messenger server, or a single-threaded program). Every failure of the engine
-// is thrown as DbError. The connection opens lazily on first use, so a missing file is an
-// engine error at the first open of a record set.
+// Owns the engine's connection. Not thread-safe: one thread uses a connection (the store
+// thread of the messenger server, or a single-threaded program); a program with several
+// database threads opens one Database per thread. Every failure of the engine is thrown as
+// DbError. The connection opens lazily on first use, so a missing file is an engine error at
+// the first open of a record set.
+//
+// A PostgreSQL session that is lost (the server restarted, the session terminated) fails the
+// statement that was running; the next statement opens a new session. Inside a write
+// transaction the loss fails every statement until the transaction ends, so that nothing runs
+// half inside, half outside it.
 
 #include <cstdint>
 #include <filesystem>
@@ -13,73 +21,63 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "Connection.h"
+#include "DatabaseLocation.h"
 #include "DbError.h"
 #include "DbValue.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
+#include "SqlDialect.h"
+#include "Statement.h"
 
 namespace orvane::db {
 
-// A prepared statement, reset and cleared each time it is handed out.
-class Statement {
-  public:
-    Statement(sqlite3* db, std::string_view sql);  // throws DbError
-    ~Statement();
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    // index is 0-based.
-    void bind(std::size_t index, const DbValue& value);
-    // True while a row is available; false when done.
-    bool step();
-    DbValue column(int index) const;
-    std::int64_t columnInt(int index) const;
-    int columnCount() const;
-    void reset();
-
-  private:
-    [[noreturn]] void fail(int rc) const;
-
-    sqlite3* db_;  // borrowed from the Database
-    sqlite3_stmt* stmt_ = nullptr;
-};
-
 class Database {
   public:
-    // Existing: read-write, never creates a file. Create: creates a missing file.
-    // ReadOnly: reads a file of any origin and never changes it (no journal set-up either).
+    // Existing: read-write, never creates a SQLite file. Create: creates a missing SQLite
+    // file (a PostgreSQL database must exist already). ReadOnly: reads a database of any
+    // origin and never changes it (no journal set-up either).
     enum class Mode { Existing, Create, ReadOnly };
 
-    explicit Database(std::filesystem::path file, Mode mode = Mode::Existing);
+    explicit Database(DatabaseLocation location, Mode mode = Mode::Existing);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
     // "OrvaneDB.db" in the data folder.
-    static std::filesystem::path defaultFile();
+    static std::filesystem::path defaultFile() { return DatabaseLocation::defaultFile(); }
 
-    // Opens the file when not open yet. Existing mode never creates a file.
+    // Opens the connection when not open yet.
     void open();
     void close();
-    bool isOpen() const { return db_ != nullptr; }
+    bool isOpen() const { return connection_ != nullptr; }
 
     // A cached statement for the SQL text, reset and with cleared bindings; valid until the
     // connection closes. One statement of a given text is in use at a time.
     Statement& prepare(const std::string& sql);
     // Runs one or more statements without parameters.
     void execute(std::string_view sql);
-
-    std::int64_t lastInsertKey() const;
+    // Rows changed by the last INSERT, UPDATE or DELETE.
     int changes() const;
 
-    const std::filesystem::path& file() const { return file_; }
+    // A write transaction (Transaction.h wraps these). rollback() never throws.
+    void begin();
+    void commit();
+    void rollback() noexcept;
+
+    const SqlDialect& dialect() const { return *dialect_; }
+    Engine engine() const { return location_.engine; }
+    const DatabaseLocation& location() const { return location_; }
+    // The SQLite file (empty for PostgreSQL).
+    const std::filesystem::path& file() const { return location_.file; }
 
   private:
-    std::filesystem::path file_;
+    Connection& live();
+
+    DatabaseLocation location_;
     Mode mode_;
-    sqlite3* db_ = nullptr;
+    const SqlDialect* dialect_;
     std::unordered_map<std::string, std::unique_ptr<Statement>> statements_;
+    std::unique_ptr<Connection> connection_;  // declared last: statements go first
+    bool inTransaction_ = false;
 };
 
 }  // namespace orvane::db

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "SqlDialect.h"
 
@@ -42,7 +43,7 @@ Database& RecordSet::connection() {
         return *db_;
     }
     if (!own_) {
-        own_ = std::make_unique<Database>(Database::defaultFile());
+        own_ = std::make_unique<Database>(DatabaseLocation::configured());
     }
     return *own_;
 }
@@ -73,7 +74,7 @@ std::string RecordSet::columnList() const {
     return list;
 }
 
-std::string RecordSet::orderBy() const {
+std::string RecordSet::orderBy(const SqlDialect& dialect) const {
     std::string sql;
     std::string_view rest = sort_;
     while (!trim(rest).empty()) {
@@ -86,24 +87,23 @@ std::string RecordSet::orderBy() const {
             space == std::string_view::npos ? std::string_view() : trim(item.substr(space));
         columnIndex(column);
         sql += sql.empty() ? " ORDER BY " : ", ";
-        sql += dialect::quote(column);
-        if (equalsNoCase(direction, "DESC")) {
-            sql += " DESC";
-        } else if (!direction.empty() && !equalsNoCase(direction, "ASC")) {
+        bool descending = equalsNoCase(direction, "DESC");
+        if (!descending && !direction.empty() && !equalsNoCase(direction, "ASC")) {
             throw DbError(kBadName, "Invalid sort order: " + std::string(item));
         }
+        sql += dialect.orderTerm(dialect::quote(column), descending);
     }
     return sql;
 }
 
-std::string RecordSet::selectSql() const {
+std::string RecordSet::selectSql(const SqlDialect& dialect) const {
     std::string sql = "SELECT " + columnList() + " FROM " + dialect::quote(tableName());
     for (std::size_t i = 0; i < filter_.size(); ++i) {
         columnIndex(filter_[i].column);
         sql += i == 0 ? " WHERE " : " AND ";
         sql += dialect::quote(filter_[i].column) + " = " + dialect::parameter(i);
     }
-    sql += orderBy();
+    sql += orderBy(dialect);
     if (maxRows_ > 0) {
         sql += dialect::limit(maxRows_);
     }
@@ -122,7 +122,8 @@ RecordSet::Row RecordSet::readRow(const Statement& st) const {
 
 void RecordSet::runQuery() {
     describe();
-    Statement& st = connection().prepare(selectSql());
+    Database& db = connection();
+    Statement& st = db.prepare(selectSql(db.dialect()));
     for (std::size_t i = 0; i < filter_.size(); ++i) {
         st.bind(i, filter_[i].value);
     }
@@ -242,27 +243,23 @@ void RecordSet::insertRow() {
         markers += (bound.empty() ? "" : ", ") + dialect::parameter(bound.size());
         bound.push_back(&values[i]);
     }
+    // The added row joins the end of the set with the values the database gave it, so that
+    // moveLast reaches it and its assigned key can be read back.
     Database& db = connection();
     Statement& insert = db.prepare("INSERT INTO " + dialect::quote(tableName()) + " (" + names +
-                                   ") VALUES (" + markers + ")");
+                                   ") VALUES (" + markers + ") RETURNING " + columnList());
     for (std::size_t i = 0; i < bound.size(); ++i) {
         insert.bind(i, *bound[i]);
     }
-    insert.step();
-    insert.reset();
-
-    // The added row joins the end of the set with the values the database gave it, so that
-    // moveLast reaches it and its assigned key can be read back.
-    std::int64_t key = db.lastInsertKey();
-    Statement& reread =
-        db.prepare("SELECT " + columnList() + " FROM " + dialect::quote(tableName()) + " WHERE " +
-                   std::string(dialect::rowKey()) + " = " + dialect::parameter(0));
-    reread.bind(0, key);
-    bool atEnd = isEOF();
-    if (reread.step()) {
-        rows_.push_back(readRow(reread));
+    std::optional<Row> added;
+    if (insert.step()) {
+        added = readRow(insert);
     }
-    reread.reset();
+    insert.reset();
+    bool atEnd = isEOF();
+    if (added) {
+        rows_.push_back(std::move(*added));
+    }
     if (atEnd) {
         pos_ = rows_.size();
     } else {

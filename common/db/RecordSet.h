@@ -36,7 +36,7 @@ using Filter = std::vector<Condition>;
 class RecordSet {
   public:
     // db: borrowed, may be nullptr (then the set uses its own connection to
-    // Database::defaultFile() while open).
+    // the configured database while open).
     explicit RecordSet(Database* db);
     virtual ~RecordSet();
     RecordSet(const RecordSet&) = delete;
@@ -84,8 +84,8 @@ class RecordSet {
     void describe();
     std::size_t columnIndex(std::string_view name) const;  // throws for an unknown column
     std::string columnList() const;
-    std::string selectSql() const;
-    std::string orderBy() const;
+    std::string selectSql(const SqlDialect& dialect) const;
+    std::string orderBy(const SqlDialect& dialect) const;
     void runQuery();
     Row readRow(const Statement& st) const;
     void load(std::vector<DbValue>& values);

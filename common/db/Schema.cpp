@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Database.h"
+#include "Transaction.h"
 
 namespace orvane::db::schema {
 namespace {
@@ -106,12 +107,15 @@ constexpr IndexDef kIndexes[] = {
     {"MemberBackup_Site", "MemberBackup", kBySite},
 };
 
-std::string createTable(const TableDef& table) {
+std::string createTable(const SqlDialect& dialect, const TableDef& table) {
     std::string sql = "CREATE TABLE " + dialect::quote(table.name) + " (";
     const char* sep = "";
     for (const ColumnDef& c : table.columns) {
-        sql += sep + dialect::quote(c.name) + " " + dialect::columnType(c.type);
+        sql += sep + dialect::quote(c.name) + " " + dialect.columnType(c.type);
         sep = ", ";
+    }
+    if (!dialect.rowKeyColumn().empty()) {
+        sql += ", " + std::string(dialect.rowKeyColumn());
     }
     return sql + ");";
 }
@@ -138,24 +142,34 @@ std::span<const IndexDef> indexes() {
 }
 
 void create(Database& db) {
-    std::string sql = "BEGIN;";
+    std::string sql;
     for (const TableDef& t : kTables) {
-        sql += createTable(t);
+        sql += createTable(db.dialect(), t);
     }
     for (const IndexDef& i : kIndexes) {
         sql += createIndex(i);
     }
-    sql += "COMMIT;";
-    try {
-        db.execute(sql);
-    } catch (const DbError&) {
-        try {
-            db.execute("ROLLBACK;");
-        } catch (const DbError&) {
-            // Nothing was begun; the first error is the one to report.
+    Transaction transaction(db);
+    db.execute(sql);
+    transaction.commit();
+}
+
+bool hasTable(Database& db, std::string_view table) {
+    Statement& st = db.prepare(std::string(db.dialect().tableCount()));
+    st.bind(0, std::string(table));
+    bool found = st.step() && st.columnInt(0) > 0;
+    st.reset();
+    return found;
+}
+
+void drop(Database& db) {
+    Transaction transaction(db);
+    for (const TableDef& t : kTables) {
+        if (hasTable(db, t.name)) {
+            db.execute("DROP TABLE " + dialect::quote(t.name) + ";");
         }
-        throw;
     }
+    transaction.commit();
 }
 
 }  // namespace orvane::db::schema

@@ -41,5 +41,12 @@ std::span<const IndexDef> indexes();
 // already exists).
 void create(Database& db);
 
+// True when the database holds the table `table` (of the schema's name).
+bool hasTable(Database& db, std::string_view table);
+
+// Drops every table of the schema that exists, in one transaction (a half-made new database
+// is taken back). Throws DbError.
+void drop(Database& db);
+
 }  // namespace schema
 }  // namespace orvane::db

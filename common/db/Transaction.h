@@ -11,16 +11,12 @@ namespace orvane::db {
 
 class Transaction {
   public:
-    // Takes the write lock at once, so a long conversion never fails half-way on another
-    // writer's lock. Throws DbError.
-    explicit Transaction(Database& db) : db_(db) { db_.execute("BEGIN IMMEDIATE;"); }
+    // Takes the engine's write transaction (on SQLite the write lock at once, so a long
+    // conversion never fails half-way on another writer's lock). Throws DbError.
+    explicit Transaction(Database& db) : db_(db) { db_.begin(); }
     ~Transaction() {
         if (!done_) {
-            try {
-                db_.execute("ROLLBACK;");
-            } catch (const DbError&) {
-                // The engine already rolled back (a failed commit, a closed connection).
-            }
+            db_.rollback();
         }
     }
     Transaction(const Transaction&) = delete;
@@ -28,7 +24,7 @@ class Transaction {
 
     // Throws DbError; the transaction is then rolled back by the destructor.
     void commit() {
-        db_.execute("COMMIT;");
+        db_.commit();
         done_ = true;
     }
 

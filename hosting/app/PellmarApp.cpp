@@ -90,16 +90,16 @@ int PellmarApp::run() {
     }
 
     const std::string host = hostAddress();
-    const std::filesystem::path databaseFile = db::Database::defaultFile();
-    if (!std::filesystem::exists(databaseFile)) {
-        write("The database " + databaseFile.string() +
+    const db::DatabaseLocation database = db::DatabaseLocation::configured();
+    if (database.engine == db::Engine::Sqlite && !std::filesystem::exists(database.file)) {
+        write("The database " + database.file.string() +
               " does not exist; create it with Dbmend --create");
     }
     ServerControl control(executableFolder(), write);
     NoticeBoard notices(dataFolder(), write);
     DelayedStop delayedStop([&](const std::string& siteID, bool allSites) {
         try {
-            db::Database db(databaseFile);
+            db::Database db(database);
             Registry registry(db, host, write);
             int failures = 0;
             if (!control.stopServers(registry, siteID, allSites, &failures)) {
@@ -109,7 +109,7 @@ int PellmarApp::run() {
             shell.message(e.description());
         }
     });
-    HostingServices services{control, notices, delayedStop, shell, write, host, databaseFile};
+    HostingServices services{control, notices, delayedStop, shell, write, host, database};
 
     Settings settings("Pellmar");
     auto useLauncher = [&] {

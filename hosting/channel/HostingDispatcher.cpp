@@ -28,7 +28,7 @@ HostingDispatcher::HostingDispatcher(HostingServices services, int workThreads)
 
 db::Database& HostingDispatcher::database(ThreadState& ts) {
     if (!ts.db) {
-        ts.db = std::make_unique<db::Database>(services_.databaseFile);
+        ts.db = std::make_unique<db::Database>(services_.database);
     }
     return *ts.db;
 }

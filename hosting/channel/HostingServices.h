@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/db/DatabaseLocation.h"
+
 namespace orvane::hosting {
 
 class DelayedStop;
@@ -22,7 +24,7 @@ struct HostingServices {
     HostingUi& ui;
     std::function<void(std::string_view)> log;
     std::string hostAddress;
-    std::filesystem::path databaseFile;
+    db::DatabaseLocation database;  // each thread opens its own connection
 };
 
 // The delayed stop a hosting command or the operator orders: the users' notice into the notice

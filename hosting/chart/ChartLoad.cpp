@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/db/DbError.h"
+#include "common/db/Transaction.h"
 
 namespace orvane::hosting {
 
@@ -64,34 +65,25 @@ class Snapshot {
     std::set<Key> present_;
 };
 
-// Applies statements inside one IMMEDIATE transaction: the write lock is taken once, for the
-// length of the check, the writes and the commit only.
+// Applies statements inside one write transaction: all of them or none. On SQLite the write
+// lock is taken once, for the length of the check, the writes and the commit only; on
+// PostgreSQL only the rows written are locked, and readers never wait.
 std::optional<std::string> applyAll(const std::vector<const ChartStatement*>& statements,
                                     db::Database& db) {
     try {
-        db.execute("BEGIN IMMEDIATE");
-    } catch (const db::DbError& e) {
-        return e.description();
-    }
-    try {
+        db::Transaction transaction(db);
         Snapshot snapshot(db, statements);
         ChartExists exists = snapshot.exists();
         for (const ChartStatement* s : statements) {
             if (std::optional<std::string> reason = s->conflict(exists)) {
-                db.execute("ROLLBACK");
-                return reason;
+                return reason;  // rolled back
             }
             snapshot.note(*s);
             s->apply(db);
         }
-        db.execute("COMMIT");
+        transaction.commit();
         return std::nullopt;
     } catch (const db::DbError& e) {
-        try {
-            db.execute("ROLLBACK");
-        } catch (const db::DbError&) {
-            // The engine rolled back already (a failed commit does).
-        }
         return e.description();
     }
 }

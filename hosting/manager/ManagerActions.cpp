@@ -30,7 +30,7 @@ ManagerActions::ManagerActions(Services services, ServerLists& lists)
 
 template <class F>
 auto ManagerActions::withRegistry(F f) {
-    db::Database db(services_.databaseFile);
+    db::Database db(services_.database);
     Registry registry(db, services_.hostAddress, services_.log);
     return f(registry);
 }

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/db/DatabaseLocation.h"
 #include "hosting/manager/ServerForm.h"
 #include "hosting/manager/ServerLists.h"
 #include "hosting/registry/SiteDirectory.h"
@@ -37,7 +38,7 @@ class ManagerActions {
         HostingUi& ui;
         std::function<void(std::string_view)> log;
         std::string hostAddress;
-        std::filesystem::path databaseFile;
+        db::DatabaseLocation database;
         // Runs a task on the window's thread (queued; the window's event loop runs it).
         std::function<void(std::function<void()>)> onWindowThread;
     };

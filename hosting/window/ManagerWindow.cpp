@@ -68,7 +68,7 @@ ManagerWindow::ManagerWindow(const HostingServices& services, ui::MessageBoxes& 
                  },
                  [] {}}),
       actions_({services.control, services.notices, ui_, services.log, services.hostAddress,
-                services.databaseFile,
+                services.database,
                 [this](std::function<void()> task) {
                     // From any thread: the window's event loop runs the task, then shows the
                     // lists it changed.

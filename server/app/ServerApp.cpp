@@ -106,7 +106,8 @@ std::optional<int> ServerApp::checkBeforeServing() {
     }
     adminMail_.load();
     db::SiteKey site{options_.siteId, options_.serverId};
-    store_ = std::make_unique<data::DataStore>(db::Database::defaultFile(), site, log_.log());
+    store_ =
+        std::make_unique<data::DataStore>(db::DatabaseLocation::configured(), site, log_.log());
     serverInfo_ = std::make_unique<data::ServerInfo>(site, hostAddress());
     store_->LoadServerInfo(*serverInfo_);
     instanceLock_ = InstanceLock::tryAcquire(kInstanceLockName);

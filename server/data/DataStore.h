@@ -21,7 +21,7 @@ namespace orvane::data {
 
 class DataStore {
   public:
-    DataStore(std::filesystem::path file, db::SiteKey site, DailyLog& log)
+    DataStore(db::DatabaseLocation file, db::SiteKey site, DailyLog& log)
         : thread_(std::move(file), std::move(site), log) {}
 
     // Members. ReadMemberInfo: 1 when the read ran (info.UserID emptied when the user has no

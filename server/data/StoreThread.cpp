@@ -7,7 +7,7 @@
 
 namespace orvane::data {
 
-StoreThread::StoreThread(std::filesystem::path file, db::SiteKey site, DailyLog& log)
+StoreThread::StoreThread(db::DatabaseLocation file, db::SiteKey site, DailyLog& log)
     : file_(std::move(file)), site_(std::move(site)), log_(log) {
     std::promise<std::thread::id> started;
     std::future<std::thread::id> id = started.get_future();

@@ -28,9 +28,9 @@ namespace orvane::data {
 
 class StoreThread {
   public:
-    // file: the database file (Database::defaultFile() for the server); log: borrowed, must
+    // file: the database (DatabaseLocation::configured() for the server); log: borrowed, must
     // outlive the thread.
-    StoreThread(std::filesystem::path file, db::SiteKey site, DailyLog& log);
+    StoreThread(db::DatabaseLocation file, db::SiteKey site, DailyLog& log);
     ~StoreThread();
     StoreThread(const StoreThread&) = delete;
     StoreThread& operator=(const StoreThread&) = delete;
@@ -66,7 +66,7 @@ class StoreThread {
     void post(Job job);
     void loop(std::stop_token stop);
 
-    const std::filesystem::path file_;
+    const db::DatabaseLocation file_;
     const db::SiteKey site_;
     DailyLog& log_;
     std::mutex mutex_;

@@ -12,7 +12,7 @@ namespace orvane::tools {
 std::optional<long long> OfflineMemos::storedMemos() {
     try {
         if (!db_) {
-            db_ = std::make_unique<db::Database>(db::Database::defaultFile());
+            db_ = std::make_unique<db::Database>(db::DatabaseLocation::configured());
         }
         db::Statement& count =
             db_->prepare("SELECT COUNT(*) FROM LeavedMemo WHERE SiteID = ? AND ServerID = ?");

@@ -7,6 +7,7 @@
 #include "common/db/CServerInfoMDBSet.h"
 #include "common/db/Database.h"
 #include "common/db/OrganisationRows.h"
+#include "common/db/Transaction.h"
 
 namespace orvane::tools {
 namespace {
@@ -79,24 +80,19 @@ bool OrganisationWriter::write(const Organisation& org, std::string& error) {
         error = "employees must be 1-999999 and departments 1-99";
         return false;
     }
-    if (!std::filesystem::exists(file_)) {
-        error = file_.string() + " does not exist; create it with Dbmend --create";
+    if (file_.engine == db::Engine::Sqlite && !std::filesystem::exists(file_.file)) {
+        error = file_.file.string() + " does not exist; create it with Dbmend --create";
         return false;
     }
     db::Database db(file_);
     try {
-        db.execute("BEGIN");
+        db::Transaction transaction(db);
         requireNoServer(db, site_);
         writeOrganisation(db, site_, org);
-        db.execute("COMMIT");
+        transaction.commit();
         return true;
     } catch (const db::DbError& e) {
         error = e.description();
-        try {
-            db.execute("ROLLBACK");
-        } catch (const db::DbError&) {
-            // The transaction never began; nothing to undo.
-        }
         return false;
     }
 }

@@ -8,7 +8,9 @@
 // Single-threaded; runs while no server writes the file.
 
 #include <filesystem>
+
 #include <string>
+#include "common/db/DatabaseLocation.h"
 
 #include "common/db/SiteKey.h"
 
@@ -24,7 +26,7 @@ struct Organisation {
 
 class OrganisationWriter {
   public:
-    OrganisationWriter(std::filesystem::path file, db::SiteKey site)
+    OrganisationWriter(db::DatabaseLocation file, db::SiteKey site)
         : file_(std::move(file)), site_(std::move(site)) {}
 
     // The user ID of employee i (0-based): "u" and five or more digits.
@@ -36,7 +38,7 @@ class OrganisationWriter {
     bool write(const Organisation& org, std::string& error);
 
   private:
-    std::filesystem::path file_;
+    db::DatabaseLocation file_;
     db::SiteKey site_;
 };
 

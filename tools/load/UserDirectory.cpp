@@ -9,11 +9,11 @@
 
 namespace orvane::tools {
 
-bool UserDirectory::read(const std::filesystem::path& file, const db::SiteKey& site,
+bool UserDirectory::read(const db::DatabaseLocation& file, const db::SiteKey& site,
                          std::string& error) {
     users_.clear();
-    if (!std::filesystem::exists(file)) {
-        error = file.string() + " does not exist";
+    if (file.engine == db::Engine::Sqlite && !std::filesystem::exists(file.file)) {
+        error = file.file.string() + " does not exist";
         return false;
     }
     db::Filter filter{{"SiteID", site.siteID}, {"ServerID", site.serverID}};

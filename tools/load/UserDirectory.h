@@ -6,8 +6,10 @@
 // Single-threaded; read once before a run.
 
 #include <filesystem>
+
 #include <string>
 #include <vector>
+#include "common/db/DatabaseLocation.h"
 
 #include "common/db/SiteKey.h"
 
@@ -22,7 +24,7 @@ struct LoadUser {
 class UserDirectory {
   public:
     // True when read; otherwise error says why.
-    bool read(const std::filesystem::path& file, const db::SiteKey& site, std::string& error);
+    bool read(const db::DatabaseLocation& file, const db::SiteKey& site, std::string& error);
 
     // Members in user-ID order.
     const std::vector<LoadUser>& users() const { return users_; }

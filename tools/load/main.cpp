@@ -31,7 +31,7 @@ void raiseDescriptorLimit() {
 }
 
 int generate(const LoadOptions& o) {
-    OrganisationWriter writer(orvane::db::Database::defaultFile(), o.site);
+    OrganisationWriter writer(orvane::db::DatabaseLocation::configured(), o.site);
     std::string error;
     if (!writer.write(o.organisation, error)) {
         std::fprintf(stderr, "orvane-load: %s\n", error.c_str());
@@ -48,7 +48,7 @@ int generate(const LoadOptions& o) {
 int drive(const LoadOptions& o) {
     UserDirectory directory;
     std::string error;
-    if (!directory.read(orvane::db::Database::defaultFile(), o.site, error)) {
+    if (!directory.read(orvane::db::DatabaseLocation::configured(), o.site, error)) {
         std::fprintf(stderr, "orvane-load: %s\n", error.c_str());
         return 1;
     }
