@@ -1,7 +1,9 @@
 #pragma once
-// A real database file of the current layout in a temporary folder, with the settings folder
-// and the server log there too. Every fixture seeds rows of another site and of another server
-// in every table; foreignRows() lets a test check they were never read or changed.
+// A real database of the current layout (a file in a temporary folder, or a PostgreSQL
+// database of the test's own when the suite runs on PostgreSQL), with the settings folder and
+// the server log in the temporary folder; the settings name the database. Every fixture seeds rows
+// of another site and of another server in every table; foreignRows() lets a test check they were
+// never read or changed.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 
 #include "Scalar.h"
 #include "TempFolder.h"
+#include "TestDatabase.h"
 #include "common/DailyLog.h"
 #include "common/db/Database.h"
 #include "common/db/Schema.h"
@@ -26,14 +29,15 @@ class DataFixture : public ::testing::Test {
     DataFixture()
         : config_("XDG_CONFIG_HOME", (dir_.path() / "config").string()),
           home_("ORVANE_HOME", dir_.path().string()),
-          file_(dir_.path() / "OrvaneDB.db"),
+          database_(freshTestDatabase(dir_.path() / "OrvaneDB.db")),
           log_(dir_.path() / "log", [](int, int, int) { return std::string("server.log"); }) {
         log_.open();
-        db::Database created(file_, db::Database::Mode::Create);
+        pointSettingsAt(database_, dir_.path() / "config");
+        db::Database created(database_, db::Database::Mode::Create);
         db::schema::create(created);
         seedForeignRows(created);
         foreignBefore_ = foreignRows(created);
-        db_ = std::make_unique<db::Database>(file_);
+        db_ = std::make_unique<db::Database>(database_);
     }
 
     ~DataFixture() override {
@@ -62,7 +66,7 @@ class DataFixture : public ::testing::Test {
     TempFolder dir_;
     ScopedEnv config_;
     ScopedEnv home_;
-    std::filesystem::path file_;
+    db::DatabaseLocation database_;
     DailyLog log_;
     db::SiteKey site_ = db::SiteKey::defaultServer();
     std::unique_ptr<db::Database> db_;

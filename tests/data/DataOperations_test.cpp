@@ -15,7 +15,7 @@ using orvane::data::MEMBER_INFO;
 
 class DataOperationsTest : public orvane::test::DataFixture {
   protected:
-    DataOperationsTest() : store_(file_, site_, log_) {}
+    DataOperationsTest() : store_(database_, site_, log_) {}
 
     void member(const std::string& id, const std::string& passwd) {
         sql("INSERT INTO Member (ServerID, SiteID, UserID, UserName, Passwd, Email, GroupID, "

@@ -1,5 +1,6 @@
-// A second process writing the database file, as the hosting manager does while the server
-// runs: `data_second_writer FILE COUNT` adds one Member row, waits (bounded) until the server
+// A second process writing the database, as the hosting manager does while the server runs:
+// `data_second_writer COUNT` opens the configured database (the test's settings name it) and
+// adds one Member row, waits (bounded) until the server
 // has written a memo for user "kim", then adds the remaining rows. Exits 0 when all were
 // written.
 
@@ -41,13 +42,13 @@ bool serverHasWritten(orvane::db::Database& db) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: data_second_writer FILE COUNT\n");
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: data_second_writer COUNT\n");
         return 2;
     }
-    int count = std::atoi(argv[2]);
+    int count = std::atoi(argv[1]);
     try {
-        orvane::db::Database db(argv[1]);
+        orvane::db::Database db(orvane::db::DatabaseLocation::configured());
         addMember(db, 0);
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!serverHasWritten(db)) {

@@ -12,7 +12,7 @@ using orvane::data::ServerInfo;
 
 class ServerInfoTest : public orvane::test::DataFixture {
   protected:
-    ServerInfoTest() : store_(file_, site_, log_), info_(site_, "10.0.0.1") {}
+    ServerInfoTest() : store_(database_, site_, log_), info_(site_, "10.0.0.1") {}
 
     std::string own(const std::string& what, const std::string& table) {
         return scalar("SELECT " + what + " FROM " + table +

@@ -23,7 +23,7 @@ using orvane::data::OperationContext;
 class StoreThreadTest : public orvane::test::DataFixture {};
 
 TEST_F(StoreThreadTest, OperationsFromManyThreadsRunOneAtATimeOnTheStoreThread) {
-    orvane::data::StoreThread store(file_, site_, log_);
+    orvane::data::StoreThread store(database_, site_, log_);
     std::thread::id storeId =
         store.run([](const OperationContext&) { return std::this_thread::get_id(); });
     EXPECT_NE(storeId, std::this_thread::get_id());
@@ -61,12 +61,11 @@ TEST_F(StoreThreadTest, OperationsFromManyThreadsRunOneAtATimeOnTheStoreThread) 
 TEST_F(StoreThreadTest, SecondProcessWritesWhileTheStoreThreadWorks) {
     sql("INSERT INTO Member (ServerID, SiteID, UserID, Passwd, GroupID) VALUES ('veltrasoft', "
         "'ambrel', 'kim', 'pw', '00')");
-    DataStore store(file_, site_, log_);
+    DataStore store(database_, site_, log_);
     constexpr int kRows = 300;
     std::string helper = std::string(ORVANE_BIN_DIR) + "/data_second_writer";
     std::string count = std::to_string(kRows);
-    std::string fileArg = file_.string();
-    std::vector<char*> argv = {helper.data(), fileArg.data(), count.data(), nullptr};
+    std::vector<char*> argv = {helper.data(), count.data(), nullptr};
     pid_t pid = 0;
     ASSERT_EQ(::posix_spawn(&pid, helper.c_str(), nullptr, nullptr, argv.data(), environ), 0);
 

@@ -104,7 +104,7 @@ TEST_F(Admin, ChartEditingNotificationsReachEveryClient) {
 
 TEST_F(Admin, ClientReloadBringsTheNewChartAndItsVersionToEveryone) {
     {
-        db::Database db(server_.databaseFile());
+        db::Database db(server_.database());
         db.execute(
             "INSERT INTO GroupTbl (SiteID, ServerID, GroupID, GroupName, Position) VALUES "
             "('ambrel', 'veltrasoft', '0003', '영업팀', 3)");
@@ -129,7 +129,7 @@ TEST_F(Admin, ClientReloadBringsTheNewChartAndItsVersionToEveryone) {
 
 TEST_F(Admin, FailedReloadLogsAndEndsTheServer) {
     {
-        db::Database db(server_.databaseFile());
+        db::Database db(server_.database());
         db.execute(
             "INSERT INTO GroupTbl (SiteID, ServerID, GroupID, GroupName, Position) VALUES "
             "('ambrel', 'veltrasoft', '0901', '고아팀', 1)");

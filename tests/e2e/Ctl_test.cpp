@@ -157,7 +157,7 @@ TEST_F(Ctl, ReloadChartBroadcastsTheNewVersion) {
     auto kim = logIn("kim");
     ASSERT_TRUE(kim);
     {
-        db::Database db(server_.databaseFile());
+        db::Database db(server_.database());
         db.execute(
             "UPDATE ServerInfo SET GroupVersion = '8' WHERE SiteID = 'ambrel' AND "
             "ServerID = 'veltrasoft'");
@@ -171,7 +171,7 @@ TEST_F(Ctl, ReloadChartBroadcastsTheNewVersion) {
 
 TEST_F(Ctl, AChartThatCannotBeReloadedIsReportedAndEndsTheServer) {
     {
-        db::Database db(server_.databaseFile());
+        db::Database db(server_.database());
         // A department whose parent does not exist: the chart cannot be built.
         db.execute(
             "INSERT INTO GroupTbl (SiteID, ServerID, GroupID, GroupName, Position) VALUES "

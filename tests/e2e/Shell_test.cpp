@@ -131,7 +131,7 @@ TEST(Shell, FirstRunAlarmsOneServerPerMachineAndTheExitMessage) {
 TEST(Shell, OlderDatabaseLayoutHandsOverToDbmend) {
     E2eServer server;
     server.setSetting("DeskTop", "Version", "A000");
-    server.organisation().writeDatabase(server.databaseFile());
+    server.organisation().writeDatabase(server.database());
     ASSERT_TRUE(server.process().start({"--headless", "--port", "1"}));
     EXPECT_EQ(server.process().waitExit(), 0);
     // Dbmend runs with the server's output; the server itself never served or logged.

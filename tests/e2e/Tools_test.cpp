@@ -9,6 +9,7 @@
 #include "FreePort.h"
 #include "ProgramRun.h"
 #include "TestClient.h"
+#include "TestDatabase.h"
 #include "server/protocol/CommandTable.h"
 #include "server/protocol/Messages.h"
 #include "tools/ChartText.h"
@@ -235,6 +236,7 @@ TEST_F(Tools, LoadGeneratorRunsEachScenarioToTheEnd) {
 // common password and finds its department.
 TEST(ToolsGenerate, ServerServesTheGeneratedOrganisation) {
     ServerProcess server;
+    pointSettingsAt(freshTestDatabase(server.home() / "OrvaneDB.db"), server.home());
     ASSERT_EQ(runProgram("Dbmend", {"--create"}, server.home()).exitCode, 0);
     ProgramResult gen = runProgram(
         "orvane-load", {"generate", "--employees", "30", "--departments", "4"}, server.home());

@@ -3,13 +3,16 @@
 #include "FreePort.h"
 #include "Scalar.h"
 #include "TempFolder.h"
+#include "TestDatabase.h"
 #include "common/Settings.h"
 #include "common/db/Database.h"
 #include "tools/MessengerClient.h"
 
 namespace orvane::test {
 
-E2eServer::E2eServer(Organisation org) : org_(std::move(org)) {
+E2eServer::E2eServer(Organisation org)
+    : org_(std::move(org)), database_(freshTestDatabase(home() / "OrvaneDB.db")) {
+    pointSettingsAt(database_, home());
     // The database layout is current: the server must not hand over to Dbmend.
     setSetting("DeskTop", "Version", "B601");
     setSetting("DeskTop", "bFirst", "1");
@@ -22,7 +25,7 @@ void E2eServer::setSetting(const std::string& section, const std::string& name,
 }
 
 bool E2eServer::start(const std::vector<std::string>& extraArgs) {
-    org_.writeDatabase(databaseFile());
+    org_.writeDatabase(database());
     return restart(extraArgs);
 }
 
@@ -61,7 +64,7 @@ bool E2eServer::waitForLog(const std::string& text, std::size_t count) const {
 }
 
 std::string E2eServer::scalar(const std::string& query) const {
-    db::Database db(databaseFile());
+    db::Database db(database());
     return test::scalar(db, query);
 }
 

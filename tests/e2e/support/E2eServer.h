@@ -10,6 +10,7 @@
 
 #include "Organisation.h"
 #include "ServerProcess.h"
+#include "common/db/DatabaseLocation.h"
 
 namespace orvane::test {
 
@@ -32,7 +33,9 @@ class E2eServer {
     std::uint16_t port() const { return port_; }
     const Organisation& organisation() const { return org_; }
     const std::filesystem::path& home() const { return process_.home(); }
-    std::filesystem::path databaseFile() const { return home() / "OrvaneDB.db"; }
+    // The server's database: OrvaneDB.db in its data folder, or its own PostgreSQL database
+    // when the suite runs on PostgreSQL (its settings name it).
+    const db::DatabaseLocation& database() const { return database_; }
     ServerProcess& process() { return process_; }
 
     // The day's log file, and waiting for a text in it (bounded).
@@ -48,6 +51,7 @@ class E2eServer {
     Organisation org_;
     ServerProcess process_;
     std::uint16_t port_ = 0;
+    db::DatabaseLocation database_;
 };
 
 }  // namespace orvane::test

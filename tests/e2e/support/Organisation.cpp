@@ -49,8 +49,8 @@ Organisation Organisation::standard() {
     return org;
 }
 
-void Organisation::writeDatabase(const std::filesystem::path& file) const {
-    db::Database db(file, db::Database::Mode::Create);
+void Organisation::writeDatabase(const db::DatabaseLocation& database) const {
+    db::Database db(database, db::Database::Mode::Create);
     db::schema::create(db);
     writeServer(db, db::SiteKey::defaultServer(), *this);
     // Same user IDs under another site and another server: never to be read or changed.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/db/DatabaseLocation.h"
+
 namespace orvane::test {
 
 struct SeedGroup {
@@ -37,7 +39,7 @@ struct Organisation {
     static Organisation standard();
 
     // Writes the database file; throws on a database error.
-    void writeDatabase(const std::filesystem::path& file) const;
+    void writeDatabase(const db::DatabaseLocation& database) const;
 };
 
 }  // namespace orvane::test
