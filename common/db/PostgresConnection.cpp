@@ -215,7 +215,9 @@ PostgresConnection::~PostgresConnection() {
 DbError PostgresConnection::error(const void* result) const {
     const auto* r = static_cast<const PGresult*>(result);
     bool gone = lost();
-    const char* text = r != nullptr ? PQresultErrorMessage(r) : nullptr;
+    // The primary message alone ("relation "Member" does not exist"): the log keeps one line
+    // per error, as it does for SQLite.
+    const char* text = r != nullptr ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     std::string description = trimmed(text != nullptr && *text != 0 ? text : PQerrorMessage(conn_));
     return DbError(codeOf(r, gone), description);
 }

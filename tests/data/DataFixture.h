@@ -52,6 +52,8 @@ class DataFixture : public ::testing::Test {
 
     // The first column of the first row of a query, as text ("" when no row).
     std::string scalar(const std::string& query) { return test::scalar(*db_, query); }
+    // The first column of every row, joined with ','.
+    std::string joined(const std::string& query) { return test::joined(*db_, query); }
 
     std::string logText() {
         log_.flush();

@@ -11,6 +11,8 @@
 namespace {
 
 using orvane::data::DataStore;
+using orvane::test::missingTableText;
+using orvane::test::onPostgres;
 using orvane::data::MEMBER_INFO;
 
 class DataOperationsTest : public orvane::test::DataFixture {
@@ -25,6 +27,13 @@ class DataOperationsTest : public orvane::test::DataFixture {
     std::string own(const std::string& what, const std::string& table, const std::string& where) {
         return scalar("SELECT " + what + " FROM " + table +
                       " WHERE SiteID = 'ambrel' AND ServerID = 'veltrasoft' AND " + where);
+    }
+    // Every own row's value, in the order the rows were added.
+    std::string ownList(const std::string& what, const std::string& table,
+                        const std::string& where) {
+        return joined("SELECT " + what + " FROM " + table +
+                      " WHERE SiteID = 'ambrel' AND ServerID = 'veltrasoft' AND " + where +
+                      " ORDER BY rowid");
     }
 
     DataStore store_;
@@ -111,7 +120,7 @@ TEST_F(DataOperationsTest, MemberEngineErrorsReturnZeroAndLogTheDescription) {
     EXPECT_EQ(info.UserID, "kim");
     EXPECT_EQ(store_.WriteMemberInfo(info, ""), 0);
     std::string log = logText();
-    EXPECT_NE(log.find("] no such table: Member\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("] " + missingTableText("Member") + "\r\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("JET"), std::string::npos);
     db_.reset();  // no Member table left to compare
 }
@@ -180,12 +189,19 @@ TEST_F(DataOperationsTest, FetchInterruptedByAnErrorDeliversExactlyTheMemosItRem
     for (const char* text : {"first", "poison", "third"}) {
         ASSERT_EQ(store_.StoreLeftMemo(std::string("|kim|lee|Lee|d|") + text + "|x|"), 1);
     }
-    sql("CREATE TRIGGER refuse BEFORE DELETE ON LeavedMemo WHEN old.MemoC = 'poison' "
-        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    if (onPostgres()) {
+        sql("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+            "'BEGIN RAISE EXCEPTION ''refused''; END';"
+            "CREATE TRIGGER refuse BEFORE DELETE ON LeavedMemo FOR EACH ROW "
+            "WHEN (OLD.MemoC = 'poison') EXECUTE FUNCTION refuse();");
+    } else {
+        sql("CREATE TRIGGER refuse BEFORE DELETE ON LeavedMemo WHEN old.MemoC = 'poison' "
+            "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
     std::string out;
     EXPECT_EQ(store_.FetchLeftMemos("kim", out), 1);
     EXPECT_EQ(out, "|1|lee|Lee|d|first|1|");
-    EXPECT_EQ(own("group_concat(MemoC, ',')", "LeavedMemo", "UserID = 'kim'"), "poison,third");
+    EXPECT_EQ(ownList("MemoC", "LeavedMemo", "UserID = 'kim'"), "poison,third");
     EXPECT_NE(logText().find("refused"), std::string::npos);
 }
 
@@ -201,7 +217,8 @@ TEST_F(DataOperationsTest, LongMemoIsCutToItsFirst4000Characters) {
         expected += (i % 2 == 0) ? "가" : "a";
     }
     EXPECT_EQ(stored, expected);
-    EXPECT_EQ(own("bRead || bMemo || SendedName", "LeavedMemo", "UserID = 'o''brien'"), "01Lee");
+    EXPECT_EQ(own("bRead || '' || bMemo || SendedName", "LeavedMemo", "UserID = 'o''brien'"),
+              "01Lee");
 }
 
 TEST_F(DataOperationsTest, MultiMemoSkipsTheSenderAndEmptyEntriesAndStopsAtTheListEnd) {
@@ -218,9 +235,7 @@ TEST_F(DataOperationsTest, MultiMemoSkipsTheSenderAndEmptyEntriesAndStopsAtTheLi
     for (const Case& c : cases) {
         sql("DELETE FROM LeavedMemo WHERE SiteID = 'ambrel' AND ServerID = 'veltrasoft'");
         ASSERT_EQ(store_.StoreLeftMemoMulti(c.request), 1) << c.request;
-        EXPECT_EQ(own("coalesce(group_concat(UserID || MessageID, ','), '')", "LeavedMemo", "1=1"),
-                  c.stored)
-            << c.request;
+        EXPECT_EQ(ownList("UserID || MessageID", "LeavedMemo", "1=1"), c.stored) << c.request;
     }
 }
 
@@ -308,8 +323,8 @@ TEST_F(DataOperationsTest, WatchListEngineErrorsAreLoggedInTheLongForm) {
     EXPECT_EQ(out, "");
     int code = 0;
     EXPECT_EQ(store_.StoreWatchList("|kim10|1|;lee|1|", code), 1);
-    EXPECT_NE(logText().find("JET Database Engine Error:\n\n Error Code: 1\nDescription: no such "
-                             "table: Antenna"),
+    EXPECT_NE(logText().find("JET Database Engine Error:\n\n Error Code: 1\nDescription: " +
+                             missingTableText("Antenna")),
               std::string::npos);
     db_.reset();
 }

@@ -8,6 +8,7 @@
 namespace {
 
 using orvane::data::CEmployee;
+using orvane::test::missingTableText;
 using orvane::data::CGroup;
 using orvane::data::OrgChart;
 
@@ -210,8 +211,8 @@ TEST_F(OrgChartTest, EngineErrorKeepsThePartBuiltAndCountsAsLoaded) {
     sql("DROP TABLE Member");
     EXPECT_TRUE(chart_.LoadChart(context(), "Root"));
     EXPECT_NE(chart_.lock().root(), nullptr);
-    EXPECT_NE(logText().find("JET Database Engine Error:\n\n Error Code: 1\nDescription: no such "
-                             "table: Member"),
+    EXPECT_NE(logText().find("JET Database Engine Error:\n\n Error Code: 1\nDescription: " +
+                             missingTableText("Member")),
               std::string::npos);
     // The fixture's foreign-row check needs the table back.
     db_.reset();

@@ -11,6 +11,7 @@
 namespace {
 
 using orvane::db::CMemberMDBSet;
+using orvane::test::onPostgres;
 using orvane::db::DbError;
 using orvane::db::Filter;
 
@@ -56,15 +57,16 @@ TEST_F(RecordSetTest, TablesHaveTheFixedColumnsInTheirOrder) {
         {"MemberBackup", "ServerID,SiteID,UserID,Passwd,UserName,Email,Sex,GroupID,Position"},
     };
     for (const auto& [table, columns] : expected) {
-        std::string actual;
-        auto& st =
-            db_->prepare("SELECT group_concat(name, ',') FROM pragma_table_info('" + table + "')");
-        ASSERT_TRUE(st.step());
-        actual = std::get<std::string>(st.column(0));
-        st.reset();
-        EXPECT_EQ(actual, columns) << table;
+        std::string names =
+            onPostgres() ? "SELECT column_name FROM information_schema.columns WHERE "
+                           "table_name = '" +
+                               table + "' AND column_name <> 'rowid' ORDER BY ordinal_position"
+                         : "SELECT name FROM pragma_table_info('" + table + "')";
+        EXPECT_EQ(joined(names), columns) << table;
     }
-    EXPECT_EQ(scalar("PRAGMA journal_mode"), "wal");
+    if (!onPostgres()) {
+        EXPECT_EQ(scalar("PRAGMA journal_mode"), "wal");
+    }
 }
 
 TEST_F(RecordSetTest, QuoteInUserIdSelectsExactlyItsRows) {

@@ -59,7 +59,9 @@ TEST_F(ServerInfoTest, DuplicateRowsAreRefusedAndNothingIsWritten) {
     }
     info_.setPort(9555);
     EXPECT_EQ(store_.SaveServerInfo(info_), ServerInfo::SaveResult::DuplicateRows);
-    EXPECT_EQ(own("group_concat(Port)", "ServerInfo"), "1,1");
+    EXPECT_EQ(joined("SELECT Port FROM ServerInfo WHERE SiteID = 'ambrel' AND ServerID = "
+                     "'veltrasoft' ORDER BY rowid"),
+              "1,1");
     EXPECT_EQ(own("count(*)", "GroupTbl"), "0");
     EXPECT_NE(logText().find(ServerInfo::kDuplicateRowsText), std::string::npos);
 }
@@ -68,7 +70,9 @@ TEST_F(ServerInfoTest, RenameRootGroupTouchesOnlyTheRoot) {
     sql("INSERT INTO GroupTbl VALUES ('veltrasoft', 'ambrel', '00', 'Old', 0), ('veltrasoft', "
         "'ambrel', '0001', 'Dept', 1)");
     EXPECT_EQ(store_.RenameRootGroup("새 이름"), 1);
-    EXPECT_EQ(own("group_concat(GroupName, ',')", "GroupTbl"), "새 이름,Dept");
+    EXPECT_EQ(joined("SELECT GroupName FROM GroupTbl WHERE SiteID = 'ambrel' AND ServerID = "
+                     "'veltrasoft' ORDER BY rowid"),
+              "새 이름,Dept");
 }
 
 }  // namespace

@@ -28,4 +28,21 @@ inline std::string scalar(db::Database& db, const std::string& query) {
     return out;
 }
 
+// The first column of every row of a query, joined with ','.
+inline std::string joined(db::Database& db, const std::string& query) {
+    db::Statement& st = db.prepare(query);
+    std::string out;
+    for (bool first = true; st.step(); first = false) {
+        db::DbValue v = st.column(0);
+        out += first ? "" : ",";
+        if (auto* s = std::get_if<std::string>(&v)) {
+            out += *s;
+        } else if (auto* i = std::get_if<std::int64_t>(&v)) {
+            out += std::to_string(*i);
+        }
+    }
+    st.reset();
+    return out;
+}
+
 }  // namespace orvane::test

@@ -51,6 +51,11 @@ inline db::DatabaseLocation freshTestDatabase(const std::filesystem::path& sqlit
     return testPostgresDatabase(name);
 }
 
+// The engine's description of a statement on a table that does not exist.
+inline std::string missingTableText(const std::string& table) {
+    return onPostgres() ? "relation \"" + table + "\" does not exist" : "no such table: " + table;
+}
+
 // Points the shared settings under configHome ($XDG_CONFIG_HOME of the programs) at the
 // database: nothing for SQLite (the file in the data folder is the default), the connection
 // string and the sealed password for PostgreSQL.
