@@ -420,7 +420,9 @@ TEST_F(AlarmTest, ClientsCannotSendThePerUserCommandsThemselves) {
     EXPECT_EQ(log.find("01000000000"), std::string::npos);
     EXPECT_EQ(log.find("post님께 알람쪽지를"), std::string::npos);
     EXPECT_TRUE(mailbox_->mailsTo("victim@example.com").empty());
-    EXPECT_EQ(memoColumn("count(*)", "post"), "0");
+    EXPECT_EQ(server_->scalar("SELECT count(*) FROM LeavedMemo WHERE SiteID='ambrel' AND "
+                              "ServerID='veltrasoft' AND UserID='post'"),
+              "0");
 }
 
 TEST_F(AlarmTest, AnOutsideSchedulerPostsTheRequestThroughSharedMemory) {

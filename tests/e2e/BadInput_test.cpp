@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "TestDatabase.h"
 #include "UserSession.h"
 #include "common/CFieldTokenizer.h"
 #include "common/CodePage.h"
@@ -20,6 +21,12 @@ namespace {
 
 using namespace session;
 using Millis = std::chrono::milliseconds;
+
+// The number a test memo's text starts with ("12-..."), as SQL of the suite's engine.
+std::string memoNumber() {
+    return test::onPostgres() ? "split_part(MemoC, '-', 1)"
+                              : "substr(MemoC, 1, instr(MemoC, '-') - 1)";
+}
 
 constexpr std::size_t kMaxBody = 65536;
 
@@ -136,9 +143,9 @@ TEST_F(BadInput, MemosForARecipientThatStopsReadingAreKept) {
     ASSERT_TRUE(waitUntil([&] { return static_cast<int>(seen.size()) + stored() >= count; }))
         << seen.size() << " received, " << stored() << " stored";
     EXPECT_LT(seen.size(), static_cast<std::size_t>(count));  // the case did stall
-    std::string keptText = server().scalar(
-        "SELECT group_concat(substr(MemoC, 1, instr(MemoC, '-') - 1), ',') FROM LeavedMemo "
-        "WHERE SiteID='ambrel' AND ServerID='veltrasoft' AND UserID='bstall'");
+    std::string keptText = server().joined(
+        "SELECT " + memoNumber() +
+        " FROM LeavedMemo WHERE SiteID='ambrel' AND ServerID='veltrasoft' AND UserID='bstall'");
     std::stringstream kept(keptText);
     for (std::string n; std::getline(kept, n, ',');) {
         seen.insert(std::stoi(n));
@@ -194,8 +201,8 @@ TEST_F(BadInput, LeftMemoBacklogCutOffMidwayIsStoredBack) {
     const int count = 3000;  // ~9 MB: more than loopback socket buffers hold unread
     const std::string where =
         " FROM LeavedMemo WHERE SiteID='ambrel' AND ServerID='veltrasoft' AND UserID='bdrop'";
-    const std::string number = "substr(MemoC, 1, instr(MemoC, '-') - 1)";
-    const std::string padding = "replace(hex(zeroblob(1500)), '0', 'z')";
+    const std::string number = memoNumber();
+    const std::string padding = "'" + std::string(3000, 'z') + "'";
     server().scalar(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
         std::to_string(count) +
@@ -250,7 +257,7 @@ TEST_F(BadInput, LeftMemoBacklogCutOffMidwayIsStoredBack) {
                               "'2026/12/01 ' || " + number + " OR MemoC <> " + number +
                               " || '-' || " + padding + " OR bRead <> 0 OR bMemo = 0)"),
               "0");
-    std::stringstream kept(server().scalar("SELECT group_concat(" + number + ", ',')" + where));
+    std::stringstream kept(server().joined("SELECT " + number + where));
     for (std::string n; std::getline(kept, n, ',');) {
         seen.insert(std::stoi(n));
     }

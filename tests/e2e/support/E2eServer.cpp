@@ -68,4 +68,9 @@ std::string E2eServer::scalar(const std::string& query) const {
     return test::scalar(db, query);
 }
 
+std::string E2eServer::joined(const std::string& query) const {
+    db::Database db(database());
+    return test::joined(db, query);
+}
+
 }  // namespace orvane::test

@@ -46,6 +46,8 @@ class E2eServer {
     // The first column of the first row of a query on the database ("" when no row); opens a
     // connection of the test's own, as another program would.
     std::string scalar(const std::string& query) const;
+    // The first column of every row of a query, joined with ','.
+    std::string joined(const std::string& query) const;
 
   private:
     Organisation org_;
