@@ -1,8 +1,8 @@
-# orvane_add_test(NAME [BACKENDS] SOURCES a.cpp b.cpp LIBS lib1 lib2)
+# orvane_add_test(NAME [BACKENDS | POSTGRES] SOURCES a.cpp b.cpp LIBS lib1 lib2)
 # One GoogleTest executable; CTest sees each test case separately so they run in parallel.
 # BACKENDS: every case runs twice, on SQLite (label "sqlite") and, with the prefix "pg.", on
 # the shared throwaway PostgreSQL cluster (label "postgresql", fixture "postgres"); the tests
-# choose the backend through tests/support/TestDatabase.h.
+# choose the backend through tests/support/TestDatabase.h. POSTGRES: only the PostgreSQL run.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -12,17 +12,19 @@ string(SUBSTRING "${_orvane_build_hash}" 0 10 _orvane_build_hash)
 set(ORVANE_TEST_POSTGRES_DIR "/tmp/orvane-pg-${_orvane_build_hash}")
 
 function(orvane_add_test name)
-  cmake_parse_arguments(ARG "BACKENDS" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "BACKENDS;POSTGRES" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     ORVANE_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
     ORVANE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  if(NOT ARG_BACKENDS)
+  if(NOT ARG_BACKENDS AND NOT ARG_POSTGRES)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 180)
     return()
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 180 LABELS sqlite)
+  if(ARG_BACKENDS)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 180 LABELS sqlite)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "pg."
     PROPERTIES TIMEOUT 180 LABELS postgresql FIXTURES_REQUIRED postgres
       ENVIRONMENT "ORVANE_TEST_POSTGRES=${ORVANE_TEST_POSTGRES_DIR}")
