@@ -89,7 +89,10 @@ int PellmarApp::run() {
         return 1;
     }
 
-    const std::string host = hostAddress();
+    Settings settings("Pellmar");
+    // Several hosting machines on one shared database are told apart by this address; a
+    // machine whose host name resolves to the wrong one of its addresses names it here.
+    const std::string host = settings.getString("Network", "HostAddress", hostAddress());
     const db::DatabaseLocation database = db::DatabaseLocation::configured();
     if (database.engine == db::Engine::Sqlite && !std::filesystem::exists(database.file)) {
         write("The database " + database.file.string() +
@@ -111,7 +114,6 @@ int PellmarApp::run() {
     });
     HostingServices services{control, notices, delayedStop, shell, write, host, database};
 
-    Settings settings("Pellmar");
     auto useLauncher = [&] {
         control.setLauncher(
             chooseServerLauncher(settings.getString("Hosting", "ServerStart"), executableFolder()));

@@ -159,7 +159,7 @@ void PellmarWindowTest::init() {
     ui_ = std::make_unique<HeadlessHostingUi>(log);
     services_ = std::make_unique<HostingServices>(
         HostingServices{*control_, *notices_, *delayedStop_, *ui_, log,
-                        test::PellmarHome::hostAddress(), home_->databaseFile()});
+                        test::PellmarHome::hostAddress(), home_->database()});
     boxes_ = std::make_unique<ui::RecordingMessageBoxes>();
     ManagerWindow::Options options;
     options.readSites = [] { return SiteList{{"acme", "beta"}, {}}; };
@@ -200,7 +200,7 @@ void PellmarWindowTest::registerServer(const QString& serverID, const QString& n
 }
 
 void PellmarWindowTest::addExpiredServer(const std::string& serverID, int port) {
-    db::Database db(home_->databaseFile());
+    db::Database db(home_->database());
     Registry registry(db, test::PellmarHome::hostAddress(), [](std::string_view) {});
     ServerRecord r;
     r.siteID = "beta";

@@ -11,6 +11,7 @@
 #include "LogWait.h"
 #include "ProgramSpawn.h"
 #include "Scalar.h"
+#include "TestDatabase.h"
 #include "common/HostAddress.h"
 #include "common/Settings.h"
 #include "common/db/Database.h"
@@ -19,12 +20,26 @@
 
 namespace orvane::test {
 
-PellmarHome::PellmarHome() {
+PellmarHome::PellmarHome() : database_(home_.path() / "OrvaneDB.db") {
+    prepareFolders();
+    db::Database db(database_, db::Database::Mode::Create);
+    db::schema::create(db);
+}
+
+PellmarHome::PellmarHome(db::DatabaseLocation shared) : database_(std::move(shared)) {
+    prepareFolders();
+}
+
+void PellmarHome::prepareFolders() {
     std::filesystem::create_directories(home() / "run");
     ScopedEnv config("XDG_CONFIG_HOME", home().string());
     Settings("OrvaneServer").setString("DeskTop", "Version", "B601");
-    db::Database db(databaseFile(), db::Database::Mode::Create);
-    db::schema::create(db);
+    pointSettingsAt(database_, home());
+}
+
+void PellmarHome::setHostAddress(const std::string& address) {
+    ScopedEnv config("XDG_CONFIG_HOME", home().string());
+    Settings("Pellmar").setString("Network", "HostAddress", address);
 }
 
 PellmarHome::~PellmarHome() {
@@ -36,7 +51,7 @@ std::string PellmarHome::hostAddress() {
 }
 
 void PellmarHome::seedServer(const db::SiteKey& site, const Organisation& org, int port) {
-    db::Database db(databaseFile());
+    db::Database db(database_);
     db::OrganisationRows rows(db, site);
     db::ServerRow server;
     server.serverName = org.serverName;
@@ -83,7 +98,7 @@ std::unique_ptr<hosting::HostingClient> PellmarHome::connect() const {
 }
 
 std::string PellmarHome::scalar(const std::string& query) const {
-    db::Database db(databaseFile());
+    db::Database db(database_);
     return test::scalar(db, query);
 }
 

@@ -13,6 +13,7 @@
 
 #include "Organisation.h"
 #include "TempFolder.h"
+#include "common/db/DatabaseLocation.h"
 #include "common/db/SiteKey.h"
 #include "hosting/client/HostingClient.h"
 
@@ -20,15 +21,20 @@ namespace orvane::test {
 
 class PellmarHome {
   public:
+    // A fresh SQLite database of its own.
     PellmarHome();
+    // The existing database `shared` (other homes use it too), named in this home's settings.
+    explicit PellmarHome(db::DatabaseLocation shared);
     ~PellmarHome();
     PellmarHome(const PellmarHome&) = delete;
     PellmarHome& operator=(const PellmarHome&) = delete;
 
     const std::filesystem::path& home() const { return home_.path(); }
-    std::filesystem::path databaseFile() const { return home() / "OrvaneDB.db"; }
+    const db::DatabaseLocation& database() const { return database_; }
     // This machine's address as Pellmar sees it.
     static std::string hostAddress();
+    // Before startPellmar(): the host address this Pellmar goes by ([Network] HostAddress).
+    void setHostAddress(const std::string& address);
 
     // Writes a server's row (on this machine, open, on `port`), its root group and the
     // organisation's groups and members.
@@ -53,7 +59,10 @@ class PellmarHome {
     std::vector<pid_t> processes() const;
 
   private:
+    void prepareFolders();
+
     TempFolder home_;
+    db::DatabaseLocation database_;
     pid_t pellmar_ = -1;
     std::uint16_t port_ = 0;
 };
