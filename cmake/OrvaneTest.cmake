@@ -33,7 +33,7 @@ endfunction()
 # The throwaway PostgreSQL cluster of the BACKENDS tests: started once before the first of
 # them, stopped and removed after the last.
 function(orvane_add_postgres_fixture)
-  set(script ${CMAKE_SOURCE_DIR}/tests/support/postgres-cluster.sh)
+  set(script ${CMAKE_SOURCE_DIR}/scripts/postgres-cluster.sh)
   add_test(NAME postgres_cluster_start COMMAND ${script} start ${ORVANE_TEST_POSTGRES_DIR})
   add_test(NAME postgres_cluster_stop COMMAND ${script} stop ${ORVANE_TEST_POSTGRES_DIR})
   set_tests_properties(postgres_cluster_start PROPERTIES FIXTURES_SETUP postgres

@@ -8,7 +8,8 @@
 //
 // Runs the real Pellmar and OrvaneServer of this build's bin folder in a temporary folder, on
 // loopback ports, and kills both by pid at the end. Build it optimised (cmake --preset
-// release).
+// release). With POSTGRES (a libpq connection string without dbname, password in PGPASSWORD)
+// the database is PostgreSQL (see benchDatabase).
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -34,6 +35,7 @@
 #include "common/db/Database.h"
 #include "common/db/OrganisationRows.h"
 #include "common/db/Schema.h"
+#include "common/db/Transaction.h"
 #include "hosting/client/HostingClient.h"
 #include "hosting/protocol/ChartRecords.h"
 #include "hosting/protocol/HostingCommand.h"
@@ -163,6 +165,28 @@ std::string packet(std::uint8_t command, std::uint8_t type, const std::string& b
                          type, body);
 }
 
+// The bench's database: OrvaneDB.db in the home folder, or with POSTGRES (a libpq connection
+// string without dbname; the password in PGPASSWORD) a new PostgreSQL database bench_chart,
+// named in the shared settings for Pellmar and the server.
+db::DatabaseLocation benchDatabase(const std::filesystem::path& home) {
+    const char* postgres = ::getenv("POSTGRES");
+    if (postgres == nullptr || *postgres == 0) {
+        return db::DatabaseLocation(home / "OrvaneDB.db");
+    }
+    const char* password = ::getenv("PGPASSWORD");
+    std::string server = postgres;
+    db::Database admin(
+        db::DatabaseLocation::postgres(server + " dbname=postgres", password ? password : ""));
+    admin.execute("DROP DATABASE IF EXISTS bench_chart WITH (FORCE);");
+    admin.execute("CREATE DATABASE bench_chart;");
+    db::DatabaseLocation location =
+        db::DatabaseLocation::postgres(server + " dbname=bench_chart", password ? password : "");
+    Settings settings("OrvaneServer");
+    settings.setString("Database", "Connection", location.connection);
+    settings.setProtected("Database", "Password", location.password);
+    return location;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -192,9 +216,9 @@ int main(int argc, char** argv) {
     const std::uint16_t serverPort = freePort();
     const std::uint16_t pellmarPort = freePort();
     {
-        db::Database db(home / "OrvaneDB.db", db::Database::Mode::Create);
+        db::Database db(benchDatabase(home), db::Database::Mode::Create);
         db::schema::create(db);
-        db.execute("BEGIN");
+        db::Transaction transaction(db);
         db::OrganisationRows rows(db, kSite);
         db::ServerRow server;
         server.serverName = "벤치서버";
@@ -216,7 +240,7 @@ int main(int argc, char** argv) {
             m.position = i;
             rows.addMember(m);
         }
-        db.execute("COMMIT");
+        transaction.commit();
     }
 
     const std::string bin = std::filesystem::path(argv[0]).parent_path().string();

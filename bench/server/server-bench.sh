@@ -10,7 +10,10 @@
 #   server-bench.sh [BIN_DIR] [SCENARIO ...]     (default: the release build's bin folder,
 #                                                  storm relay presence offline memory)
 # Environment: EMPLOYEES (10000), DEPARTMENTS (50), RELAY_SECONDS (5), PRESENCE_SECONDS (5),
-# SOAK_SECONDS (600), SOAK_CYCLE (30).
+# SOAK_SECONDS (600), SOAK_CYCLE (30). POSTGRES: a libpq connection string without dbname
+# (e.g. "host=/tmp/pg user=orvane", password in PGPASSWORD) runs everything on PostgreSQL:
+# the organisation is generated into the database bench_template and every scenario starts on
+# a fresh copy of it, bench_run.
 set -euo pipefail
 
 BIN=${1:-@ORVANE_BIN_DIR@}
@@ -49,14 +52,39 @@ export ORVANE_HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home" ORVANE_RUNTIME_DIR=
 mkdir -p "$ORVANE_HOME"
 PORT=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 
+PSQL=$(ls -d /usr/lib/postgresql/*/bin/psql 2>/dev/null | sort -V | tail -n 1)
+# Runs SQL on the cluster's maintenance database.
+pg_admin() {
+    "$PSQL" -q -v ON_ERROR_STOP=1 -d "$POSTGRES dbname=postgres" -c "$1" >/dev/null
+}
+# Points the programs' shared settings at a database of the cluster (the password is sealed
+# by the first program that reads it).
+use_database() {
+    mkdir -p "$XDG_CONFIG_HOME/VeltraSoft"
+    printf '[Database]\nConnection=%s dbname=%s\nPassword=%s\n' "$POSTGRES" "$1" \
+        "${PGPASSWORD:-}" >"$XDG_CONFIG_HOME/VeltraSoft/OrvaneServer.ini"
+}
+if [ -n "${POSTGRES:-}" ]; then
+    pg_admin "DROP DATABASE IF EXISTS bench_template WITH (FORCE)"
+    pg_admin "CREATE DATABASE bench_template"
+    use_database bench_template
+fi
+
 "$BIN/Dbmend" --create >/dev/null
 "$BIN/orvane-load" generate --employees "$EMPLOYEES" --departments "$DEPARTMENTS" --port "$PORT"
-cp "$ORVANE_HOME/OrvaneDB.db" "$WORK/template.db"
+[ -n "${POSTGRES:-}" ] || cp "$ORVANE_HOME/OrvaneDB.db" "$WORK/template.db"
 
 # Starts the server on a fresh copy of the generated database; returns once it accepts.
 start_server() {
     rm -rf "$ORVANE_HOME/Log_OrvaneServer" "$ORVANE_HOME"/OrvaneDB.db-*
-    cp "$WORK/template.db" "$ORVANE_HOME/OrvaneDB.db"
+    if [ -n "${POSTGRES:-}" ]; then
+        pg_admin "DROP DATABASE IF EXISTS bench_run WITH (FORCE)"
+        pg_admin "CREATE DATABASE bench_run TEMPLATE bench_template"
+        use_database bench_run
+        printf '[DeskTop]\nVersion=B601\n' >>"$XDG_CONFIG_HOME/VeltraSoft/OrvaneServer.ini"
+    else
+        cp "$WORK/template.db" "$ORVANE_HOME/OrvaneDB.db"
+    fi
     "$BIN/OrvaneServer" --headless --port "$PORT" >"$WORK/server.out" 2>&1 &
     SERVER_PID=$!
     for _ in $(seq 1 600); do

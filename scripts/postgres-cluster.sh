@@ -1,5 +1,5 @@
 #!/bin/sh
-# The throwaway PostgreSQL cluster the tests labelled "postgresql" share:
+# A throwaway PostgreSQL cluster, for the tests labelled "postgresql" and the benchmarks:
 #   postgres-cluster.sh start FOLDER   initdb into FOLDER/data, start it listening only on the
 #                                      Unix socket in FOLDER (no TCP), superuser "orvane"
 #                                      with a password (scram-sha-256)

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The two database engines side by side in one run: the messenger benchmark's login storm,
+# memo relay and offline memos (server-bench.sh) and the chart load through Pellmar
+# (hosting_bench), first on SQLite, then on a throwaway PostgreSQL cluster of its own
+# (scripts/postgres-cluster.sh: Unix socket only, stopped and removed at the end). Prints
+# both outputs and then a table of the main figures.
+#
+#   backends-bench.sh [BIN_DIR]        (default: the release build's bin folder)
+# Environment: EMPLOYEES, RELAY_SECONDS as for server-bench.sh; MEMBERS (10000) for the chart.
+set -euo pipefail
+
+BIN=${1:-@ORVANE_BIN_DIR@}
+SOURCE=@ORVANE_SOURCE_DIR@
+MEMBERS=${MEMBERS:-10000}
+for program in server-bench.sh hosting_bench Pellmar OrvaneServer Dbmend orvane-load; do
+    [ -x "$BIN/$program" ] || { echo "backends-bench: $BIN/$program is missing (build the release preset)" >&2; exit 1; }
+done
+
+WORK=$(mktemp -d /tmp/orvane-bbench-XXXXXX)
+CLUSTER=$(mktemp -d /tmp/orvane-bpg-XXXXXX)
+cleanup() {
+    "$SOURCE/scripts/postgres-cluster.sh" stop "$CLUSTER" || true
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+run_engine() {  # name, then the environment for it
+    local name=$1
+    shift
+    echo "=== $name"
+    env "$@" "$BIN/server-bench.sh" "$BIN" storm relay offline | tee "$WORK/$name.server"
+    env "$@" "$BIN/hosting_bench" --members "$MEMBERS" | tee "$WORK/$name.chart"
+}
+
+run_engine sqlite POSTGRES=
+"$SOURCE/scripts/postgres-cluster.sh" start "$CLUSTER" >/dev/null
+run_engine postgresql POSTGRES="host=$CLUSTER user=orvane" PGPASSWORD=orvane-test
+
+# The first line of a file that holds the text, its figure after the text.
+figure() {
+    grep -m 1 -- "$2" "$WORK/$1" | sed "s/.*$2//" | sed 's/^[ :]*//' || true
+}
+echo
+echo "=== side by side"
+printf '%-44s %-22s %s\n' "figure" "SQLite" "PostgreSQL"
+for line in "logins per second" "server CPU per login" "memos delivered per second" \
+    "share of the floor" "memos stored per second" "server CPU per memo"; do
+    printf '%-44s %-22s %s\n' "$line" "$(figure sqlite.server "$line")" \
+        "$(figure postgresql.server "$line")"
+done
+printf '%-44s %-22s %s\n' "chart load (LOAD_BEGIN to LOAD_OK)" \
+    "$(figure sqlite.chart 'LOAD_BEGIN to LOAD_OK')" "$(figure postgresql.chart 'LOAD_BEGIN to LOAD_OK')"
+printf '%-44s %-22s %s\n' "slowest login during the load" \
+    "$(figure sqlite.chart 'logins done by LOAD_OK')" "$(figure postgresql.chart 'logins done by LOAD_OK')"
