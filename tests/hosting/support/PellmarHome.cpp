@@ -20,7 +20,7 @@
 
 namespace orvane::test {
 
-PellmarHome::PellmarHome() : database_(home_.path() / "OrvaneDB.db") {
+PellmarHome::PellmarHome() : database_(freshTestDatabase(home_.path() / "OrvaneDB.db")) {
     prepareFolders();
     db::Database db(database_, db::Database::Mode::Create);
     db::schema::create(db);

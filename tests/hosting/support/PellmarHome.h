@@ -21,7 +21,7 @@ namespace orvane::test {
 
 class PellmarHome {
   public:
-    // A fresh SQLite database of its own.
+    // A fresh database of its own (SQLite, or PostgreSQL when the suite runs on it).
     PellmarHome();
     // The existing database `shared` (other homes use it too), named in this home's settings.
     explicit PellmarHome(db::DatabaseLocation shared);
