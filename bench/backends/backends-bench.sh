@@ -37,19 +37,24 @@ run_engine sqlite POSTGRES=
 "$SOURCE/scripts/postgres-cluster.sh" start "$CLUSTER" >/dev/null
 run_engine postgresql POSTGRES="host=$CLUSTER user=orvane" PGPASSWORD=orvane-test
 
-# The first line of a file that holds the text, its figure after the text.
+# The figure after TEXT on the Nth line (default the first) of FILE that holds TEXT.
 figure() {
-    grep -m 1 -- "$2" "$WORK/$1" | sed "s/.*$2//" | sed 's/^[ :]*//' || true
+    grep -- "$2" "$WORK/$1" | sed -n "${3:-1}p" | sed "s/.*$2//" | sed 's/^[ :]*//' || true
+}
+row() {  # label, file suffix, text, occurrence
+    printf '%-44s %-22s %s\n' "$1" "$(figure "sqlite.$2" "$3" "${4:-1}")" \
+        "$(figure "postgresql.$2" "$3" "${4:-1}")"
 }
 echo
 echo "=== side by side"
 printf '%-44s %-22s %s\n' "figure" "SQLite" "PostgreSQL"
-for line in "logins per second" "server CPU per login" "memos delivered per second" \
-    "share of the floor" "memos stored per second" "server CPU per memo"; do
-    printf '%-44s %-22s %s\n' "$line" "$(figure sqlite.server "$line")" \
-        "$(figure postgresql.server "$line")"
-done
-printf '%-44s %-22s %s\n' "chart load (LOAD_BEGIN to LOAD_OK)" \
-    "$(figure sqlite.chart 'LOAD_BEGIN to LOAD_OK')" "$(figure postgresql.chart 'LOAD_BEGIN to LOAD_OK')"
-printf '%-44s %-22s %s\n' "slowest login during the load" \
-    "$(figure sqlite.chart 'logins done by LOAD_OK')" "$(figure postgresql.chart 'logins done by LOAD_OK')"
+row "login storm: logins per second" server "logins per second"
+row "login storm: server CPU per login" server "server CPU per login"
+# The relay's figures come after the floor's (same texts), the offline ones after both.
+row "memo relay: memos delivered per second" server "memos delivered per second" 2
+row "memo relay: server CPU per memo" server "server CPU per memo" 2
+row "memo relay: share of the floor" server "share of the floor"
+row "offline memos: memos stored per second" server "memos stored per second"
+row "offline memos: server CPU per memo" server "server CPU per memo" 3
+row "chart load: LOAD_BEGIN to LOAD_OK" chart "LOAD_BEGIN to LOAD_OK"
+row "chart load: slowest login during the load" chart "logins done by LOAD_OK"
