@@ -3,6 +3,7 @@
 #   postgres-cluster.sh start FOLDER   initdb into FOLDER/data, start it listening only on the
 #                                      Unix socket in FOLDER (no TCP), superuser "orvane"
 #                                      with a password (scram-sha-256)
+#   postgres-cluster.sh restart FOLDER restart it (every session is ended)
 #   postgres-cluster.sh stop FOLDER    stop it (by the pid it recorded if need be), remove FOLDER
 # PostgreSQL refuses to run as root: as root the cluster runs as the "postgres" user that
 # Debian's postgresql package creates.
@@ -47,11 +48,14 @@ start)
     as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
         -o "-c listen_addresses='' -k $dir -c fsync=off -c max_connections=200" start
     ;;
+restart)
+    as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -m fast -w -t 60 restart >/dev/null
+    ;;
 stop)
     stop_cluster
     ;;
 *)
-    echo "usage: postgres-cluster.sh start|stop FOLDER" >&2
+    echo "usage: postgres-cluster.sh start|restart|stop FOLDER" >&2
     exit 2
     ;;
 esac

@@ -1,10 +1,13 @@
-// A PostgreSQL session the server ends (a restart, pg_terminate_backend): the statement that
+// A PostgreSQL session the server ends (pg_terminate_backend, a restart): the statement that
 // meets the loss fails as an engine error, the next one runs on a new session, and a write
 // transaction cut off leaves nothing behind. (SQLite has no session to lose.)
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "DataFixture.h"
@@ -80,6 +83,47 @@ TEST_F(ReconnectTest, TheStoreThreadReportsTheEngineErrorOnceAndCarriesOn) {
                      "'veltrasoft' ORDER BY MessageID"),
               "first,third");
     EXPECT_NE(logText().find("terminating connection"), std::string::npos) << logText();
+}
+
+// A cluster of the test's own, restarted under a connection.
+class PrivateCluster {
+  public:
+    PrivateCluster() {
+        std::string pattern = "/tmp/orvane-pgr-XXXXXX";
+        folder_ = ::mkdtemp(pattern.data());
+        started_ = control("start");
+    }
+    ~PrivateCluster() { control("stop"); }
+    PrivateCluster(const PrivateCluster&) = delete;
+    PrivateCluster& operator=(const PrivateCluster&) = delete;
+
+    bool started() const { return started_; }
+    bool restart() { return control("restart"); }
+    orvane::db::DatabaseLocation database() const {
+        return orvane::db::DatabaseLocation::postgres(
+            "host=" + folder_ + " dbname=postgres user=" + orvane::test::kTestPostgresUser,
+            orvane::test::kTestPostgresPassword);
+    }
+
+  private:
+    bool control(const std::string& action) {
+        std::string command = std::string(ORVANE_SOURCE_DIR) + "/scripts/postgres-cluster.sh " +
+                              action + " " + folder_ + " > /dev/null";
+        return std::system(command.c_str()) == 0;
+    }
+
+    std::string folder_;
+    bool started_ = false;
+};
+
+TEST_F(ReconnectTest, AServerRestartFailsTheStatementThatMeetsItAndTheNextReconnects) {
+    PrivateCluster cluster;
+    ASSERT_TRUE(cluster.started());
+    Database db(cluster.database());
+    ASSERT_EQ(orvane::test::scalar(db, "SELECT 1"), "1");
+    ASSERT_TRUE(cluster.restart());
+    EXPECT_THROW(orvane::test::scalar(db, "SELECT 2"), DbError);
+    EXPECT_EQ(orvane::test::scalar(db, "SELECT 3"), "3");
 }
 
 }  // namespace
