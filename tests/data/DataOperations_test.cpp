@@ -11,9 +11,9 @@
 namespace {
 
 using orvane::data::DataStore;
+using orvane::data::MEMBER_INFO;
 using orvane::test::missingTableText;
 using orvane::test::onPostgres;
-using orvane::data::MEMBER_INFO;
 
 class DataOperationsTest : public orvane::test::DataFixture {
   protected:

@@ -8,9 +8,9 @@
 namespace {
 
 using orvane::data::CEmployee;
-using orvane::test::missingTableText;
 using orvane::data::CGroup;
 using orvane::data::OrgChart;
+using orvane::test::missingTableText;
 
 class OrgChartTest : public orvane::test::DataFixture {
   protected:

@@ -11,9 +11,9 @@
 namespace {
 
 using orvane::db::CMemberMDBSet;
-using orvane::test::onPostgres;
 using orvane::db::DbError;
 using orvane::db::Filter;
+using orvane::test::onPostgres;
 
 class RecordSetTest : public orvane::test::DataFixture {
   protected:
