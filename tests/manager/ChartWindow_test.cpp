@@ -702,7 +702,7 @@ void ChartWindowTest::aRefusedChangeReloadsTheWholeChart() {
     // A member whose department is not in the chart is dropped by the load: the tree does not
     // know the ID, and Pellmar refuses a second member with it.
     {
-        db::Database db(home_->databaseFile());
+        db::Database db(home_->database());
         db::MemberRow ghost;
         ghost.userID = "ghost";
         ghost.userName = "유령";
