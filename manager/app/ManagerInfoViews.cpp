@@ -1,6 +1,5 @@
 #include "ManagerInfoViews.h"
 
-#include "common/Paths.h"
 #include "manager/info/MemberInfoRequests.h"
 #include "manager/info/ServerInfoBox.h"
 #include "manager/install/InstallCommands.h"
@@ -61,7 +60,7 @@ void ManagerInfoViews::memberInfoArrived(const hosting::MemberDetailRecord& deta
 
 void ManagerInfoViews::showServerInfo(const std::string& serverName, const std::string& address) {
     ServerInfoBox::show(boxes_, serverName, address,
-                        ServerInfoBox::storedPort(dataFolder() / "OrvaneDB.db", site_));
+                        ServerInfoBox::storedPort(db::DatabaseLocation::configured(), site_));
 }
 
 void ManagerInfoViews::installRequested(const ChartNode& node) {

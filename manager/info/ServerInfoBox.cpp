@@ -6,9 +6,9 @@
 
 namespace orvane::manager {
 
-int ServerInfoBox::storedPort(const std::filesystem::path& databaseFile, const db::SiteKey& site) {
+int ServerInfoBox::storedPort(const db::DatabaseLocation& location, const db::SiteKey& site) {
     try {
-        db::Database database(databaseFile, db::Database::Mode::ReadOnly);
+        db::Database database(location, db::Database::Mode::ReadOnly);
         db::CServerInfoMDBSet set(&database);
         set.setFilter({{"SiteID", site.siteID}, {"ServerID", site.serverID}});
         set.open();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/db/DatabaseLocation.h"
 #include "common/db/SiteKey.h"
 
 namespace orvane::ui {
@@ -17,9 +18,9 @@ namespace orvane::manager {
 
 class ServerInfoBox {
   public:
-    // The Port of the server's ServerInfo row in the database file; 0 when the file is
-    // missing, cannot be read or holds no such row. Never creates the file.
-    static int storedPort(const std::filesystem::path& databaseFile, const db::SiteKey& site);
+    // The Port of the server's ServerInfo row in the database; 0 when it is missing, cannot be
+    // read or holds no such row. Never creates a database file.
+    static int storedPort(const db::DatabaseLocation& database, const db::SiteKey& site);
 
     static QString text(const std::string& serverName, const std::string& address, int port);
 
