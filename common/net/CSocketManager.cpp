@@ -34,10 +34,14 @@ void CSocketManager::setLoggedIn(const std::shared_ptr<Connection>& c, std::stri
 
 std::shared_ptr<Connection> CSocketManager::find(std::string_view userId,
                                                  std::string_view clientAddress) const {
+    return findPeer(userId, clientAddress).connection;
+}
+
+Peer CSocketManager::findPeer(std::string_view userId, std::string_view clientAddress) const {
     std::lock_guard lock(mutex_);
     auto it = byUser_.find(std::string(userId));
     if (it == byUser_.end()) {
-        return nullptr;
+        return {};
     }
     for (std::size_t slot : it->second) {
         const std::shared_ptr<Connection>& c = list_[slot];
@@ -47,9 +51,9 @@ std::shared_ptr<Connection> CSocketManager::find(std::string_view userId,
         if (!clientAddress.empty() && c->clientAddress() != clientAddress) {
             continue;
         }
-        return c;
+        return Peer{c, c->generation()};
     }
-    return nullptr;
+    return {};
 }
 
 std::shared_ptr<Connection> CSocketManager::firstLoggedIn() const {

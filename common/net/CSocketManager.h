@@ -36,6 +36,9 @@ class CSocketManager {
 
     std::shared_ptr<Connection> find(std::string_view userId,
                                      std::string_view clientAddress = {}) const;
+    // The same with the generation the object had when found (read under the list lock, which
+    // a release takes too).
+    Peer findPeer(std::string_view userId, std::string_view clientAddress = {}) const;
     std::shared_ptr<Connection> firstLoggedIn() const;
 
     // Every object in list order (any state), copied under the list lock, so that a caller can

@@ -140,6 +140,37 @@ bool MessengerServer::SendBufferStructure(const std::shared_ptr<net::Connection>
     return queueToConnection(c, m.header, &m.body, std::move(ifUndelivered));
 }
 
+bool MessengerServer::relayText(const net::Peer& peer, std::uint8_t command,
+                                std::string_view wireText, std::string_view receivedPacket,
+                                const NoteFor& noteFor) {
+    logSend("SendBufferStructure", command);
+    if (!peer || peer.connection->state() == net::ConnState::Free) {
+        return false;
+    }
+    auto name = wireServerNamePtr();
+    auto packet = std::make_shared<std::string>();
+    if (std::optional<std::string_view> body =
+            protocol::forwardableBody(wireText, receivedPacket)) {
+        BASE header = protocol::justCommandHeader(command, *name);
+        header.kind = protocol::kKindText;
+        header.setLength(body->size());
+        packet->reserve(protocol::kBaseSize + body->size());
+        packet->resize(protocol::kBaseSize);
+        header.toBytes(packet->data());
+        packet->append(*body);
+    } else {
+        protocol::TextMessage m = protocol::textMessage(command, wireText, *name);
+        protocol::packInto(*packet, m.header, &m.body, *name);
+    }
+    net::SharedBytes shared = std::move(packet);
+    bool queued = peer.connection->queueShared(shared, noteFor(shared), peer.generation) ==
+                  net::QueueResult::Queued;
+    if (queued) {
+        ServerMetrics::instance().packetOut(command);
+    }
+    return queued;
+}
+
 void MessengerServer::Send_JustCommandMessage(const std::shared_ptr<net::Connection>& c,
                                               std::uint8_t command) {
     logSend("Send_JustCommandMessage", command);
@@ -213,6 +244,10 @@ void MessengerServer::inject(std::uint8_t command, std::optional<std::string> wi
 std::shared_ptr<net::Connection> MessengerServer::findUser(std::string_view userId,
                                                            std::string_view clientAddress) const {
     return engine_ ? engine_->sockets().find(userId, clientAddress) : nullptr;
+}
+
+net::Peer MessengerServer::findPeer(std::string_view userId) const {
+    return engine_ ? engine_->sockets().findPeer(userId) : net::Peer{};
 }
 
 void MessengerServer::setLoggedIn(const std::shared_ptr<net::Connection>& c, std::string userId,

@@ -67,6 +67,15 @@ class MessengerServer {
     // should the connection close before the packet reached its socket.
     bool SendBufferStructure(const std::shared_ptr<net::Connection>& c, std::uint8_t command,
                              std::string_view wireText, net::UndeliveredPtr ifUndelivered = {});
+    // A text (wire) a handler passes on to one peer, after the SendBufferStructure log line:
+    // when it is the whole text of the packet received (receivedPacket, of which wireText is a
+    // view), that body goes out as received under a header of ours; otherwise it is packed as
+    // SendBufferStructure packs it. The bytes sent are the same either way. The packet is built
+    // once and shared with the note noteFor() makes of it. True when queued to that very peer
+    // (a connection that went to another peer meanwhile gets nothing).
+    using NoteFor = std::function<net::UndeliveredPtr(const net::SharedBytes& packet)>;
+    bool relayText(const net::Peer& peer, std::uint8_t command, std::string_view wireText,
+                   std::string_view receivedPacket, const NoteFor& noteFor);
     // Just-command message to one connection, after "Send_JustCommandMessage(<name>) : 전송전".
     void Send_JustCommandMessage(const std::shared_ptr<net::Connection>& c, std::uint8_t command);
     // Packs and queues one packet; nothing is sent to a free connection (false).
@@ -84,6 +93,8 @@ class MessengerServer {
     // The first logged-in, not superseded connection of the user (and address, when given).
     std::shared_ptr<net::Connection> findUser(std::string_view userId,
                                               std::string_view clientAddress = {}) const;
+    // The same connection with the generation it had when found, for queuing to that peer only.
+    net::Peer findPeer(std::string_view userId) const;
     void setLoggedIn(const std::shared_ptr<net::Connection>& c, std::string userId,
                      std::string clientAddress);
     // Runs the close notification (once); the close event follows on its work thread.
