@@ -11,6 +11,8 @@ constexpr std::size_t kWriteAt = 256 * 1024;
 constexpr auto kWriteEvery = std::chrono::milliseconds(50);
 // Lines for standard error beyond this wait are not copied there (the file still has them).
 constexpr std::size_t kStderrBacklog = 4 * 1024 * 1024;
+// The writer hands a buffer this large at most back for the next lines.
+constexpr std::size_t kKeepSpare = 4 * 1024 * 1024;
 // A thread's line buffers keep at most this much memory between lines.
 constexpr std::size_t kKeepLine = 64 * 1024;
 
@@ -98,26 +100,30 @@ void DailyLog::write(std::string_view text) {
     }
     bool wakeWriter = false;
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(linesLock_);
         if (!copy.empty() && stderrPending_.size() < kStderrBacklog) {
             stderrPending_.append(copy);
         }
-        if (pendingBytes_ + line.size() > maxPending_) {
+        std::size_t before = pendingBytes_.load(std::memory_order_relaxed);
+        if (before + line.size() > maxPending_) {
             ++overflowed_;
             ++droppedTotal_;
         } else {
             if (pending_.empty() || pending_.back().day != stamp.day) {
-                pending_.push_back(Batch{stamp.day, {}, 0});
+                pending_.push_back(Batch{stamp.day, std::move(spare_), 0});
+                spare_.clear();
             }
             pending_.back().bytes.append(line);
             ++pending_.back().lines;
-            pendingBytes_ += line.size();
-            wakeWriter = pendingBytes_ >= kWriteAt && pendingBytes_ - line.size() < kWriteAt;
+            pendingBytes_.store(before + line.size(), std::memory_order_relaxed);
+            wakeWriter = before < kWriteAt && before + line.size() >= kWriteAt;
         }
     }
     trim(line);
     trim(copy);
     if (wakeWriter) {
+        // Taking the writer's mutex orders this with its check of the pending size.
+        { std::lock_guard lock(mutex_); }
         wake_.notify_one();
     }
 }
@@ -135,7 +141,7 @@ std::filesystem::path DailyLog::currentPath() const {
 }
 
 std::uint64_t DailyLog::droppedLines() const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(linesLock_);
     return droppedTotal_;
 }
 
@@ -171,7 +177,7 @@ void DailyLog::writeBatches(std::vector<Batch>& batches) {
     }
     if (refused > 0) {
         unreported_ += refused;
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(linesLock_);
         droppedTotal_ += refused;
     }
 }
@@ -201,7 +207,8 @@ void DailyLog::writerLoop() {
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait_for(lock, kWriteEvery, [this] {
-            return stopping_ || openWanted_ != 0 || pendingBytes_ >= kWriteAt ||
+            return stopping_ || openWanted_ != 0 ||
+                   pendingBytes_.load(std::memory_order_relaxed) >= kWriteAt ||
                    flushWanted_ > flushDone_;
         });
         if (openWanted_ != 0) {
@@ -213,13 +220,17 @@ void DailyLog::writerLoop() {
             openResult_ = opened ? 1 : 0;
             fileOpen_ = fileOpen_ || opened;
         }
-        if (fileOpen_) {
-            round.batches.swap(pending_);
-            pendingBytes_ = 0;
+        {
+            // Everything written before a flush request is in the lines taken now.
+            std::lock_guard lines(linesLock_);
+            if (fileOpen_) {
+                round.batches.swap(pending_);
+                pendingBytes_.store(0, std::memory_order_relaxed);
+            }
+            round.stderrText.swap(stderrPending_);
+            round.overflowed = overflowed_;
+            overflowed_ = 0;
         }
-        round.stderrText.swap(stderrPending_);
-        round.overflowed = overflowed_;
-        overflowed_ = 0;
         std::uint64_t served = flushWanted_;
         bool stop = stopping_;
         lock.unlock();
@@ -230,6 +241,14 @@ void DailyLog::writerLoop() {
         }
         if (!round.batches.empty()) {
             writeBatches(round.batches);
+            std::string& reuse = round.batches.front().bytes;
+            if (reuse.capacity() <= kKeepSpare) {
+                reuse.clear();
+                std::lock_guard lines(linesLock_);
+                if (spare_.capacity() < reuse.capacity()) {
+                    spare_.swap(reuse);
+                }
+            }
         }
         if (unreported_ > 0 && file_ != nullptr) {
             writeLostNotice();

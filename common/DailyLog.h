@@ -16,6 +16,7 @@
 // With copyToStderr (programs without a display, whose standard error goes to the journal)
 // every line also goes to standard error as "text\n", written by the writer thread too.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +27,8 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "common/SpinLock.h"
 
 namespace orvane {
 
@@ -89,14 +92,22 @@ class DailyLog {
     const std::size_t maxPending_;
     bool copyToStderr_ = false;
 
+    // The lines waiting for the writer; every thread takes this lock for every line, so it is
+    // a spin lock held only to append or to swap.
+    mutable SpinLock linesLock_;
+    std::vector<Batch> pending_;                // guarded by linesLock_
+    std::atomic<std::size_t> pendingBytes_{0};  // written under linesLock_
+    std::string stderrPending_;                 // guarded by linesLock_
+    // A buffer the writer emptied, handed to the next batch so that appending a line under the
+    // lock rarely grows a buffer there. Guarded by linesLock_.
+    std::string spare_;
+    std::uint64_t overflowed_ = 0;  // guarded by linesLock_: dropped, not yet handed to the writer
+    std::uint64_t droppedTotal_ = 0;  // guarded by linesLock_
+
+    // The writer's wake-ups and the requests to it.
     mutable std::mutex mutex_;
     std::condition_variable wake_;     // the writer: work, an open request or the stop
     std::condition_variable written_;  // flush() and open(): a round of the writer ended
-    std::vector<Batch> pending_;       // guarded by mutex_
-    std::size_t pendingBytes_ = 0;     // guarded by mutex_
-    std::string stderrPending_;        // guarded by mutex_
-    std::uint64_t overflowed_ = 0;     // guarded by mutex_: dropped, not yet handed to the writer
-    std::uint64_t droppedTotal_ = 0;   // guarded by mutex_
     std::uint64_t flushWanted_ = 0;    // guarded by mutex_: flush() requests
     std::uint64_t flushDone_ = 0;      // guarded by mutex_: requests the writer has served
     int openWanted_ = 0;               // guarded by mutex_: the day open() asks for, 0 none

@@ -38,7 +38,7 @@ std::shared_ptr<Connection> CSocketManager::find(std::string_view userId,
 }
 
 Peer CSocketManager::findPeer(std::string_view userId, std::string_view clientAddress) const {
-    std::lock_guard lock(mutex_);
+    std::shared_lock lock(mutex_);
     auto it = byUser_.find(std::string(userId));
     if (it == byUser_.end()) {
         return {};
@@ -57,7 +57,7 @@ Peer CSocketManager::findPeer(std::string_view userId, std::string_view clientAd
 }
 
 std::shared_ptr<Connection> CSocketManager::firstLoggedIn() const {
-    std::lock_guard lock(mutex_);
+    std::shared_lock lock(mutex_);
     for (const auto& c : list_) {
         if (c->state() == ConnState::LoggedIn) {
             return c;
@@ -67,7 +67,7 @@ std::shared_ptr<Connection> CSocketManager::firstLoggedIn() const {
 }
 
 std::vector<Connection*> CSocketManager::snapshot() const {
-    std::lock_guard lock(mutex_);
+    std::shared_lock lock(mutex_);
     std::vector<Connection*> all;
     all.reserve(list_.size());
     for (const auto& c : list_) {
@@ -78,19 +78,19 @@ std::vector<Connection*> CSocketManager::snapshot() const {
 
 void CSocketManager::forEach(
     const std::function<void(const std::shared_ptr<Connection>&)>& f) const {
-    std::lock_guard lock(mutex_);
+    std::shared_lock lock(mutex_);
     for (const auto& c : list_) {
         f(c);
     }
 }
 
 std::size_t CSocketManager::size() const {
-    std::lock_guard lock(mutex_);
+    std::shared_lock lock(mutex_);
     return list_.size();
 }
 
 std::size_t CSocketManager::countInState(ConnState s) const {
-    std::lock_guard lock(mutex_);
+    std::shared_lock lock(mutex_);
     std::size_t n = 0;
     for (const auto& c : list_) {
         n += c->state() == s ? 1 : 0;

@@ -171,7 +171,11 @@ void LoginHandlers::webLogin(HandlerContext& context) {
 void LoginHandlers::disconnect(const std::shared_ptr<net::Connection>& connection) {
     // Whatever step the login reached (chart pending, no address given, refused for want of a
     // chart), the user it authenticated goes offline, unless a newer login took it over. The
-    // holders are released on the store thread, in order with the logins' online marks.
+    // holders are released on the store thread, in order with the logins' online marks. (The
+    // connection's own login ran before its close event, on the same work thread.)
+    if (!holders_.heldAny(*connection)) {
+        return;
+    }
     std::vector<data::OnlineChange> changes =
         services_.store.run([&](const data::OperationContext& ctx) {
             std::vector<data::OnlineChange> offline;

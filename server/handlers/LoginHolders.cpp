@@ -15,6 +15,11 @@ void LoginHolders::hold(const std::string& user, const net::Connection& connecti
     byConnection_[&connection].push_back(user);
 }
 
+bool LoginHolders::heldAny(const net::Connection& connection) {
+    std::lock_guard lock(mutex_);
+    return byConnection_.contains(&connection);
+}
+
 std::vector<std::string> LoginHolders::release(const net::Connection& connection) {
     std::vector<std::string> released;
     std::lock_guard lock(mutex_);

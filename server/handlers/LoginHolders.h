@@ -24,6 +24,8 @@ class LoginHolders {
     void hold(const std::string& user, const net::Connection& connection);
     // The users whose login the connection held, no longer held by anyone.
     std::vector<std::string> release(const net::Connection& connection);
+    // Whether the connection has held any login (released or not).
+    bool heldAny(const net::Connection& connection);
 
   private:
     struct Holder {

@@ -135,7 +135,7 @@ bool MessengerServer::SendBufferStructure(const std::shared_ptr<net::Connection>
                                           std::uint8_t command, std::string_view wireText,
                                           net::UndeliveredPtr ifUndelivered) {
     logSend("SendBufferStructure", command);
-    auto name = wireServerNamePtr();
+    const std::string* name = &wireServerNameRef();
     protocol::TextMessage m = protocol::textMessage(command, wireText, *name);
     return queueToConnection(c, m.header, &m.body, std::move(ifUndelivered));
 }
@@ -147,7 +147,7 @@ bool MessengerServer::relayText(const net::Peer& peer, std::uint8_t command,
     if (!peer || peer.connection->state() == net::ConnState::Free) {
         return false;
     }
-    auto name = wireServerNamePtr();
+    const std::string* name = &wireServerNameRef();
     auto packet = std::make_shared<std::string>();
     if (std::optional<std::string_view> body =
             protocol::forwardableBody(wireText, receivedPacket)) {
@@ -174,7 +174,7 @@ bool MessengerServer::relayText(const net::Peer& peer, std::uint8_t command,
 void MessengerServer::Send_JustCommandMessage(const std::shared_ptr<net::Connection>& c,
                                               std::uint8_t command) {
     logSend("Send_JustCommandMessage", command);
-    auto name = wireServerNamePtr();
+    const std::string* name = &wireServerNameRef();
     queueToConnection(c, protocol::justCommandHeader(command, *name), nullptr);
 }
 
@@ -186,7 +186,7 @@ bool MessengerServer::queueToConnection(const std::shared_ptr<net::Connection>& 
     }
     thread_local std::string packed;
     packed.clear();
-    auto name = wireServerNamePtr();
+    const std::string* name = &wireServerNameRef();
     protocol::packInto(packed, header, record, *name);
     bool queued = c->queue(packed, std::move(ifUndelivered)) == net::QueueResult::Queued;
     if (queued) {
@@ -202,7 +202,7 @@ bool MessengerServer::broadcast(const BASE& header, const Record* record) {
     if (!engine_) {
         return false;
     }
-    auto name = wireServerNamePtr();
+    const std::string* name = &wireServerNameRef();
     auto packed = std::make_shared<const std::string>(protocol::pack(header, record, *name));
     // Queued outside the connection-list lock: logins, closes and the sweep need it meanwhile.
     bool any = false;
@@ -218,7 +218,7 @@ bool MessengerServer::broadcast(const BASE& header, const Record* record) {
 }
 
 bool MessengerServer::broadcastJustCommand(std::uint8_t command) {
-    auto name = wireServerNamePtr();
+    const std::string* name = &wireServerNameRef();
     return broadcast(protocol::justCommandHeader(command, *name), nullptr);
 }
 
@@ -226,7 +226,7 @@ void MessengerServer::inject(std::uint8_t command, std::optional<std::string> wi
     if (!engine_) {
         return;
     }
-    auto name = wireServerNamePtr();
+    const std::string* name = &wireServerNameRef();
     WorkItem item;
     if (wireText) {
         protocol::TextMessage m = protocol::textMessage(command, *wireText, *name);
@@ -262,11 +262,11 @@ void MessengerServer::closeConnection(const std::shared_ptr<net::Connection>& c)
 void MessengerServer::setServerName(std::string_view utf8Name) {
     std::string wire = CodePage::toWire(utf8Name);
     wire = std::string(CodePage::cutWire(wire, 40));
-    wireName_.store(std::make_shared<const std::string>(std::move(wire)));
-}
-
-std::shared_ptr<const std::string> MessengerServer::wireServerNamePtr() const {
-    return wireName_.load();
+    std::lock_guard lock(namesMutex_);
+    if (names_.empty() || names_.back() != wire) {
+        names_.push_back(std::move(wire));
+        wireName_.store(&names_.back(), std::memory_order_release);
+    }
 }
 
 }  // namespace orvane::server

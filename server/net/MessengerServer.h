@@ -9,8 +9,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -101,9 +103,12 @@ class MessengerServer {
     void closeConnection(const std::shared_ptr<net::Connection>& c);
 
     void setServerName(std::string_view utf8Name);
-    // The name as it goes on the wire (code page, at most 40 bytes).
-    std::shared_ptr<const std::string> wireServerNamePtr() const;
-    std::string wireServerName() const { return *wireServerNamePtr(); }
+    // The name as it goes on the wire (code page, at most 40 bytes). The reference stays valid
+    // while the server lives, even after the name changes.
+    const std::string& wireServerNameRef() const {
+        return *wireName_.load(std::memory_order_acquire);
+    }
+    std::string wireServerName() const { return wireServerNameRef(); }
 
     void log(std::string_view line) const { log_(line); }
     // The log function itself, for work that may outlive the server (it uses only the log).
@@ -122,7 +127,11 @@ class MessengerServer {
     MessengerFraming messengerFraming_;
     WebGatewayFraming webFraming_;
     Dispatcher dispatcher_;
-    std::atomic<std::shared_ptr<const std::string>> wireName_;
+    // Every name set so far, kept while the server lives: every packet reads the current one,
+    // from every thread, without taking a lock or a reference count.
+    std::mutex namesMutex_;
+    std::deque<std::string> names_;  // guarded by namesMutex_
+    std::atomic<const std::string*> wireName_{nullptr};
     std::unique_ptr<net::NetEngine> engine_;
     std::error_code listenError_;
 };
