@@ -1,6 +1,5 @@
 #include "ServerApp.h"
 
-#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -46,14 +45,6 @@ void raiseDescriptorLimit() {
     }
 }
 
-// The large texts a login sends (the chart, the presence list, a backlog of left memos) live
-// only until they reach a socket. Served from mappings of their own, they go back to the system
-// when freed; the allocator's default raises its mapping threshold after the first such free,
-// and thousands of logins would then leave the heap full of holes no idle user needs.
-void mapLargeBuffers() {
-    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
-}
-
 // ServerInfo.Port of the server's row; 0 when there is none or it cannot be read.
 int storedPort(data::DataStore& store) {
     return store.run([](const data::OperationContext& ctx) {
@@ -90,7 +81,6 @@ ServerApp::~ServerApp() {
 int ServerApp::run() {
     signal(SIGPIPE, SIG_IGN);
     raiseDescriptorLimit();
-    mapLargeBuffers();
     for (auto phase :
          {&ServerApp::checkBeforeServing, &ServerApp::startServing, &ServerApp::openWindow}) {
         if (std::optional<int> ended = (this->*phase)()) {
