@@ -7,13 +7,26 @@
 // character at index 0 is therefore always skipped, because texts begin with a separator:
 // "|a|b|" yields "a", "b", "", "a", ...
 //
-// A value type; not shared between threads. The text is copied in.
+// A value type; not shared between threads. The text is copied in. FieldViews walks a text the
+// caller keeps alive the same way and hands out views into it, copying nothing.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace orvane {
+
+class FieldViews {
+  public:
+    FieldViews(std::string_view text, char separator) : text_(text), sep_(separator) {}
+
+    std::string_view next();
+
+  private:
+    std::string_view text_;
+    char sep_;
+    std::size_t pos_ = 0;
+};
 
 class CFieldTokenizer {
   public:

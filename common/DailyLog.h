@@ -1,25 +1,34 @@
 #pragma once
 // One text log file per day. Every line is "[hh:mm:ss] " + text + "\r\n" in UTF-8; the file of
-// the day is appended to, and the first line written after midnight opens the new day's file.
+// the day is appended to, and lines stamped after midnight go to the new day's file.
 //
-// Owns the open file and a flusher thread. write() is safe from any thread and never waits for
-// the disk: lines are collected in memory and written out by the flusher at least every
-// 50 ms, at once when much has piled up, by flush(), and when the log is destroyed.
+// Owns the open file and a writer thread. write() is safe from any thread and never waits for
+// the disk: the caller formats its line without any shared lock (the stamp is cached per
+// thread), then appends it under a short lock to the pending lines, which the writer thread
+// takes whole and writes out at least every 50 ms, at once when much has piled up, on flush()
+// and when the log is destroyed. Only the writer thread touches the file, its opening by open()
+// and the day switch included. Lines written before open() wait in memory.
+//
+// When the disk stalls and the pending lines reach their bound, further lines are dropped and
+// counted; so are lines the file refused (disk full, I/O error). Once the file takes lines again,
+// the writer logs how many were lost.
 //
 // With copyToStderr (programs without a display, whose standard error goes to the journal)
-// every line also goes to standard error as "text\n", written by the flusher outside the lock,
-// so a slow reader of standard error never holds up a caller of write().
+// every line also goes to standard error as "text\n", written by the writer thread too.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
+
+#include "common/SpinLock.h"
 
 namespace orvane {
 
@@ -28,17 +37,22 @@ class DailyLog {
     // The file name inside the folder for a given date (year, month 1-12, day 1-31).
     using NameForDay = std::function<std::string(int year, int month, int day)>;
 
-    DailyLog(std::filesystem::path folder, NameForDay nameForDay);
+    static constexpr std::size_t kDefaultMaxPending = 32 * 1024 * 1024;
+
+    // maxPending bounds the bytes waiting for the writer; beyond it lines are dropped.
+    DailyLog(std::filesystem::path folder, NameForDay nameForDay,
+             std::size_t maxPending = kDefaultMaxPending);
     ~DailyLog();
     DailyLog(const DailyLog&) = delete;
     DailyLog& operator=(const DailyLog&) = delete;
 
-    // Creates the folder and opens the day's file. False when that is impossible.
+    // Creates the folder and has the writer open the day's file. False when that is impossible.
     bool open();
 
     void write(std::string_view text);
 
-    // Writes everything collected so far to the file.
+    // Waits until everything written before the call is in the file (once it is open) and on
+    // standard error.
     void flush();
 
     // The file currently written to.
@@ -48,34 +62,64 @@ class DailyLog {
     void copyToStderr(bool on) { copyToStderr_ = on; }
     bool copiesToStderr() const { return copyToStderr_; }
 
-    // Lines that were lost because the file could not take them (disk full, I/O error).
+    // Lines lost since the log was made: dropped while the writer could not keep up, or refused
+    // by the file.
     std::uint64_t droppedLines() const;
 
   private:
-    void refreshClockLocked(std::time_t now);
-    bool openForDayLocked(const std::tm& day);
-    void writeOutLocked();
-    // Writes out what is waiting for standard error; called without the lock held.
-    void writeStderr();
-    void flusherLoop(std::stop_token stop);
+    // Lines of one calendar day, in the order they were written.
+    struct Batch {
+        int day = 0;  // year * 10000 + month * 100 + day
+        std::string bytes;
+        std::uint64_t lines = 0;
+    };
+    // What the writer took in one round.
+    struct Round {
+        std::vector<Batch> batches;
+        std::string stderrText;
+        std::uint64_t overflowed = 0;
+    };
+
+    // Writer thread only.
+    bool openForDay(int day);
+    void writeBatches(std::vector<Batch>& batches);
+    void writeLostNotice();
+    void writeStderr(const std::string& text);
+    void writerLoop();
 
     const std::filesystem::path folder_;
     const NameForDay nameForDay_;
-
-    mutable std::mutex mutex_;
-    std::condition_variable_any wake_;
-    std::FILE* file_ = nullptr;     // guarded by mutex_
-    std::filesystem::path path_;    // guarded by mutex_
-    std::string pending_;           // guarded by mutex_
-    std::size_t pendingLines_ = 0;  // guarded by mutex_
-    std::uint64_t dropped_ = 0;     // guarded by mutex_
-    std::string stderrPending_;     // guarded by mutex_
-    std::mutex stderrMutex_;        // one writer of standard error at a time
+    const std::size_t maxPending_;
     bool copyToStderr_ = false;
-    std::time_t clockSecond_ = 0;  // guarded by mutex_
-    char prefix_[16] = {};         // "[hh:mm:ss] ", guarded by mutex_
-    int openDay_ = -1;             // tm_yday * 10000 + year, guarded by mutex_
-    std::jthread flusher_;
+
+    // The lines waiting for the writer; every thread takes this lock for every line, so it is
+    // a spin lock held only to append or to swap.
+    mutable SpinLock linesLock_;
+    std::vector<Batch> pending_;                // guarded by linesLock_
+    std::atomic<std::size_t> pendingBytes_{0};  // written under linesLock_
+    std::string stderrPending_;                 // guarded by linesLock_
+    // A buffer the writer emptied, handed to the next batch so that appending a line under the
+    // lock rarely grows a buffer there. Guarded by linesLock_.
+    std::string spare_;
+    std::uint64_t overflowed_ = 0;  // guarded by linesLock_: dropped, not yet handed to the writer
+    std::uint64_t droppedTotal_ = 0;  // guarded by linesLock_
+
+    // The writer's wake-ups and the requests to it.
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;     // the writer: work, an open request or the stop
+    std::condition_variable written_;  // flush() and open(): a round of the writer ended
+    std::uint64_t flushWanted_ = 0;    // guarded by mutex_: flush() requests
+    std::uint64_t flushDone_ = 0;      // guarded by mutex_: requests the writer has served
+    int openWanted_ = 0;               // guarded by mutex_: the day open() asks for, 0 none
+    int openResult_ = -1;              // guarded by mutex_: -1 pending, 0 failed, 1 open
+    bool fileOpen_ = false;            // guarded by mutex_: the writer has a file
+    bool stopping_ = false;            // guarded by mutex_
+    std::filesystem::path path_;       // guarded by mutex_; set by the writer
+
+    std::FILE* file_ = nullptr;     // writer thread only
+    int openDay_ = -1;              // writer thread only
+    std::uint64_t unreported_ = 0;  // writer thread only: lost lines not yet logged
+    std::thread writer_;
 };
 
 }  // namespace orvane

@@ -4,8 +4,10 @@
 // (see RecordSet).
 
 #include <string>
+#include <string_view>
 
 #include "RecordSet.h"
+#include "SiteKey.h"
 
 namespace orvane::db {
 
@@ -14,6 +16,19 @@ class CLeavedMemoMDBSet : public RecordSet {
     explicit CLeavedMemoMDBSet(Database* db) : RecordSet(db) {}
 
     std::string_view tableName() const override { return "LeavedMemo"; }
+
+    // A memo for one user, unread: what addNumbered() stores.
+    struct NewMemo {
+        std::string_view userID;
+        std::string_view sendedID;
+        std::string_view sendedName;
+        std::string_view sendedDate;
+        std::string_view memoC;
+    };
+    // Adds the memo numbered one above the user's highest MessageID (1 for the first), in one
+    // statement: no other write can take the number between choosing and using it, and a memo
+    // costs one step of the engine. Throws DbError.
+    static void addNumbered(Database& db, const SiteKey& site, const NewMemo& memo);
 
     std::string ServerID;
     std::string SiteID;

@@ -34,10 +34,14 @@ void CSocketManager::setLoggedIn(const std::shared_ptr<Connection>& c, std::stri
 
 std::shared_ptr<Connection> CSocketManager::find(std::string_view userId,
                                                  std::string_view clientAddress) const {
-    std::lock_guard lock(mutex_);
+    return findPeer(userId, clientAddress).connection;
+}
+
+Peer CSocketManager::findPeer(std::string_view userId, std::string_view clientAddress) const {
+    std::shared_lock lock(mutex_);
     auto it = byUser_.find(std::string(userId));
     if (it == byUser_.end()) {
-        return nullptr;
+        return {};
     }
     for (std::size_t slot : it->second) {
         const std::shared_ptr<Connection>& c = list_[slot];
@@ -47,13 +51,13 @@ std::shared_ptr<Connection> CSocketManager::find(std::string_view userId,
         if (!clientAddress.empty() && c->clientAddress() != clientAddress) {
             continue;
         }
-        return c;
+        return Peer{c, c->generation()};
     }
-    return nullptr;
+    return {};
 }
 
 std::shared_ptr<Connection> CSocketManager::firstLoggedIn() const {
-    std::lock_guard lock(mutex_);
+    std::shared_lock lock(mutex_);
     for (const auto& c : list_) {
         if (c->state() == ConnState::LoggedIn) {
             return c;
@@ -63,7 +67,7 @@ std::shared_ptr<Connection> CSocketManager::firstLoggedIn() const {
 }
 
 std::vector<Connection*> CSocketManager::snapshot() const {
-    std::lock_guard lock(mutex_);
+    std::shared_lock lock(mutex_);
     std::vector<Connection*> all;
     all.reserve(list_.size());
     for (const auto& c : list_) {
@@ -74,19 +78,19 @@ std::vector<Connection*> CSocketManager::snapshot() const {
 
 void CSocketManager::forEach(
     const std::function<void(const std::shared_ptr<Connection>&)>& f) const {
-    std::lock_guard lock(mutex_);
+    std::shared_lock lock(mutex_);
     for (const auto& c : list_) {
         f(c);
     }
 }
 
 std::size_t CSocketManager::size() const {
-    std::lock_guard lock(mutex_);
+    std::shared_lock lock(mutex_);
     return list_.size();
 }
 
 std::size_t CSocketManager::countInState(ConnState s) const {
-    std::lock_guard lock(mutex_);
+    std::shared_lock lock(mutex_);
     std::size_t n = 0;
     for (const auto& c : list_) {
         n += c->state() == s ? 1 : 0;

@@ -5,13 +5,14 @@
 // walk of the list would: the first in list order in state "logged in", not superseded, with
 // that user ID (and that client address when one is given).
 //
-// Safe from any thread; every method takes the list lock. forEach() holds it while it walks;
-// snapshot() only while it copies.
+// Safe from any thread; every method takes the list lock (look-ups share it). forEach() holds it
+// while it walks; snapshot() only while it copies.
 
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,6 +37,9 @@ class CSocketManager {
 
     std::shared_ptr<Connection> find(std::string_view userId,
                                      std::string_view clientAddress = {}) const;
+    // The same with the generation the object had when found (read under the list lock, which
+    // a release takes too).
+    Peer findPeer(std::string_view userId, std::string_view clientAddress = {}) const;
     std::shared_ptr<Connection> firstLoggedIn() const;
 
     // Every object in list order (any state), copied under the list lock, so that a caller can
@@ -56,7 +60,8 @@ class CSocketManager {
     void removeFromIndexLocked(Connection& c);
 
     NetEngine& engine_;
-    mutable std::mutex mutex_;
+    // Look-ups (one per relayed memo, from every work thread) share it; changes take it alone.
+    mutable std::shared_mutex mutex_;
     std::vector<std::shared_ptr<Connection>> list_;  // guarded by mutex_
     std::set<std::size_t> freeSlots_;                // guarded by mutex_
     // user ID -> slots of logged-in objects with that ID; guarded by mutex_

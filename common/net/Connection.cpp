@@ -7,7 +7,9 @@
 namespace orvane::net {
 namespace {
 
-// A batch's arena keeps at most this much memory between writes; idle connections keep none.
+// A batch's arena keeps at most this much memory between writes of a busy connection; once
+// everything queued is written, the connection keeps none (most connections are idle most of
+// the time, and there are thousands of them).
 constexpr std::size_t kKeepArena = 16 * 1024;
 
 }  // namespace
@@ -67,15 +69,18 @@ void Connection::OutBatch::clear(std::size_t keepCapacity) {
         arena.clear();
     }
     segments.clear();
-    if (segments.capacity() > 64) {
+    if (segments.capacity() > 64 || keepCapacity == 0) {
         std::vector<Segment>().swap(segments);
     }
     notes.clear();
+    if (keepCapacity == 0) {
+        notes.shrink_to_fit();
+    }
     bytes = 0;
 }
 
 template <class Add>
-QueueResult Connection::enqueue(std::size_t length, Add add) {
+QueueResult Connection::enqueue(std::size_t length, std::uint64_t expected, Add add) {
     bool kick = false;
     bool overflow = false;
     std::uint64_t generation = 0;
@@ -83,6 +88,10 @@ QueueResult Connection::enqueue(std::size_t length, Add add) {
         std::lock_guard lock(outMutex_);
         if (state() == ConnState::Free || closing()) {
             return QueueResult::Dropped;
+        }
+        if (expected != kAnyGeneration &&
+            expected != publicGeneration_.load(std::memory_order_acquire)) {
+            return QueueResult::Dropped;  // the peer it was meant for is gone
         }
         overflow = pending_.bytes + inFlightBytes_ + length > engine_.options().maxPendingOutput;
         if (!overflow) {
@@ -103,15 +112,20 @@ QueueResult Connection::enqueue(std::size_t length, Add add) {
     return QueueResult::Queued;
 }
 
-QueueResult Connection::queue(std::string_view bytes, UndeliveredPtr ifUndelivered) {
-    return enqueue(bytes.size(), [bytes, &ifUndelivered](OutBatch& b) {
+QueueResult Connection::queue(std::string_view bytes, UndeliveredPtr ifUndelivered,
+                              std::uint64_t generation) {
+    return enqueue(bytes.size(), generation, [bytes, &ifUndelivered](OutBatch& b) {
         b.addInline(bytes);
         b.addNote(std::move(ifUndelivered));
     });
 }
 
-QueueResult Connection::queueShared(const SharedBytes& bytes) {
-    return enqueue(bytes->size(), [&bytes](OutBatch& b) { b.addShared(bytes); });
+QueueResult Connection::queueShared(const SharedBytes& bytes, UndeliveredPtr ifUndelivered,
+                                    std::uint64_t generation) {
+    return enqueue(bytes->size(), generation, [&bytes, &ifUndelivered](OutBatch& b) {
+        b.addShared(bytes);
+        b.addNote(std::move(ifUndelivered));
+    });
 }
 
 std::size_t Connection::pendingOutput() const {
@@ -124,6 +138,9 @@ bool Connection::takePending() {
     if (pending_.empty() || closing()) {
         writeScheduled_ = false;
         inFlightBytes_ = 0;
+        if (pending_.empty()) {
+            pending_.clear(0);  // its memory; a closing connection's notes stay for the release
+        }
         return false;
     }
     std::swap(pending_, writing_);
@@ -132,10 +149,17 @@ bool Connection::takePending() {
 }
 
 void Connection::startWrite(std::uint64_t generation) {
+    engine_.assertOnLoop();
     if (generation != generation_ || writeInFlight_) {
         return;
     }
     if (!takePending()) {
+        // Idle: nothing queued and nothing being written (a batch cut short by an error keeps
+        // its notes for the release).
+        if (writing_.empty()) {
+            writing_.clear(0);
+            std::vector<asio::const_buffer>().swap(gather_);
+        }
         return;
     }
     gather_.clear();
@@ -159,6 +183,7 @@ void Connection::writeSome() {
 }
 
 void Connection::onWritten(std::uint64_t generation, const std::error_code& error, std::size_t n) {
+    engine_.assertOnLoop();
     if (generation != generation_) {
         return;
     }
@@ -195,6 +220,7 @@ void Connection::onWritten(std::uint64_t generation, const std::error_code& erro
 }
 
 std::vector<UndeliveredPtr> Connection::takeUndelivered() {
+    engine_.assertOnLoop();
     std::vector<UndeliveredPtr> out;
     for (auto& [end, note] : writing_.notes) {
         if (end > writtenOfBatch_) {
@@ -211,6 +237,7 @@ std::vector<UndeliveredPtr> Connection::takeUndelivered() {
 }
 
 void Connection::resetForReuse() {
+    engine_.assertOnLoop();
     std::error_code ignored;
     socket_.close(ignored);
     ++generation_;

@@ -34,6 +34,9 @@ enum class ConnState : int { Free = 0, Connected = 1, LoggedIn = 2 };
 
 enum class QueueResult { Queued, Dropped, Overflow };
 
+// Queue to whatever peer the connection serves now (the caller's own work item's connection).
+inline constexpr std::uint64_t kAnyGeneration = ~std::uint64_t{0};
+
 class Connection : public std::enable_shared_from_this<Connection> {
   public:
     static constexpr std::size_t kUnpooled = static_cast<std::size_t>(-1);
@@ -67,13 +70,17 @@ class Connection : public std::enable_shared_from_this<Connection> {
     std::uint64_t generation() const { return publicGeneration_.load(std::memory_order_acquire); }
 
     // Appends packet bytes to the write queue (copied). Dropped when the connection is free or
-    // closing; Overflow (the connection is then closed) when the pending output would pass
-    // the engine's limit. When the result is Queued and the connection closes before the
+    // closing, or, with a `generation` given, serves another peer than the one of that
+    // generation by now; Overflow (the connection is then closed) when the pending output would
+    // pass the engine's limit. When the result is Queued and the connection closes before the
     // packet's last byte went to the socket, the engine runs `ifUndelivered` once; for any other
     // result the caller still owns what the note stands for.
-    QueueResult queue(std::string_view bytes, UndeliveredPtr ifUndelivered = {});
-    // Queues a buffer shared with other connections (a broadcast packs once).
-    QueueResult queueShared(const SharedBytes& bytes);
+    QueueResult queue(std::string_view bytes, UndeliveredPtr ifUndelivered = {},
+                      std::uint64_t generation = kAnyGeneration);
+    // Queues a buffer shared with other connections (a broadcast packs once), or kept by the
+    // note (a relayed memo), with the same results.
+    QueueResult queueShared(const SharedBytes& bytes, UndeliveredPtr ifUndelivered = {},
+                            std::uint64_t generation = kAnyGeneration);
 
     // Bytes waiting to be written or being written.
     std::size_t pendingOutput() const;
@@ -102,7 +109,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     };
 
     template <class Add>
-    QueueResult enqueue(std::size_t length, Add add);
+    QueueResult enqueue(std::size_t length, std::uint64_t generation, Add add);
 
     // I/O loop only.
     void startWrite(std::uint64_t generation);
@@ -155,6 +162,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
     std::string clientAddress_;      // guarded by infoMutex_
     std::string authenticatedUser_;  // guarded by infoMutex_
     std::string peerAddress_;        // guarded by infoMutex_
+};
+
+// A connection as found for one peer: the object and the generation it served that peer under.
+// Queuing with the generation reaches that peer only, never a later one the object went to.
+struct Peer {
+    std::shared_ptr<Connection> connection;
+    std::uint64_t generation = 0;
+    explicit operator bool() const { return connection != nullptr; }
 };
 
 }  // namespace orvane::net

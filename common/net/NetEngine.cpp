@@ -269,6 +269,7 @@ void NetEngine::inputHandled(const std::shared_ptr<Connection>& c, std::size_t n
 }
 
 bool NetEngine::consume(const std::shared_ptr<Connection>& c, std::string_view data) {
+    assertOnLoop();
     std::string batch;
     std::size_t oversized = 0;
     bool ok = true;
@@ -358,6 +359,7 @@ void NetEngine::close(const std::shared_ptr<Connection>& c) {
 }
 
 void NetEngine::closeOnLoop(const std::shared_ptr<Connection>& c) {
+    assertOnLoop();
     if (c->state() == ConnState::Free || c->closing_.exchange(true)) {
         return;
     }
@@ -405,6 +407,7 @@ void NetEngine::release(const std::shared_ptr<Connection>& c) {
 }
 
 void NetEngine::releaseOnLoop(const std::shared_ptr<Connection>& c) {
+    assertOnLoop();
     if (c->state() == ConnState::Free) {
         return;
     }

@@ -28,6 +28,7 @@
 // changePort() wait for the I/O loop and must not be called on it.
 
 #include <asio.hpp>
+#include <cassert>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -137,6 +138,8 @@ class NetEngine {
     template <class F>
     auto onLoop(F f) -> decltype(f());
     bool onLoopThread() const { return std::this_thread::get_id() == loopThread_.get_id(); }
+    // Debug builds: what only the I/O loop may touch is touched there (or after it stopped).
+    void assertOnLoop() const { assert(onLoopThread() || io_.stopped()); }
 
     void onAccepted(asio::ip::tcp::socket socket);
     bool peerAllowed(const asio::ip::address& peer) const;

@@ -7,6 +7,7 @@
 // employee's cached pieces of the chart and presence texts, which every login would otherwise
 // build and convert to the wire code page again.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,8 @@ class CEmployee {
     std::string Proxy;
     std::string Email;
     std::string Hp_Bp;
+    // The number of the last online change the chart took for this employee.
+    std::uint64_t onlineOrder = 0;
 
     // bSetOffMsg := flag; OffMsg := text when set, else empty.
     void SetAwayState(bool flag, std::string_view text);

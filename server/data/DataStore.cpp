@@ -1,9 +1,12 @@
 #include "DataStore.h"
 
+#include <memory>
+
 #include "MemberOperations.h"
 #include "MemoOperations.h"
 #include "NoticeOperations.h"
 #include "WatchListOperations.h"
+#include "server/metrics/ServerMetrics.h"
 
 namespace orvane::data {
 
@@ -21,12 +24,43 @@ int DataStore::SetWebLogin(std::string_view userID) {
     return thread_.run([&](Ctx c) { return MemberOperations(c).SetWebLogin(userID); });
 }
 
+// Left memos come in crowds (every sender to an absent user): they share transactions, and
+// count as stored only once committed.
 int DataStore::StoreLeftMemo(std::string_view request) {
-    return thread_.run([&](Ctx c) { return MemoOperations(c).StoreLeftMemo(request); });
+    int stored =
+        thread_.runGrouped([&](Ctx c) { return MemoOperations(c).StoreLeftMemo(request); }, 0);
+    server::ServerMetrics::instance().memoStored(stored == 1 ? 1 : 0);
+    return stored;
 }
 
 int DataStore::StoreLeftMemoMulti(std::string_view request) {
-    return thread_.run([&](Ctx c) { return MemoOperations(c).StoreLeftMemoMulti(request); });
+    int stored = 0;
+    int result = thread_.runGrouped(
+        [&](Ctx c) {
+            stored = 0;
+            return MemoOperations(c).StoreLeftMemoMulti(request, &stored);
+        },
+        0);
+    server::ServerMetrics::instance().memoStored(result == 1 ? stored : 0);
+    return result;
+}
+
+void DataStore::PostLeftMemo(std::string request) {
+    thread_.postGrouped(
+        [request = std::move(request)](Ctx c) { return MemoOperations(c).StoreLeftMemo(request); },
+        [](int stored) { server::ServerMetrics::instance().memoStored(stored == 1 ? 1 : 0); });
+}
+
+void DataStore::PostLeftMemoMulti(std::string request) {
+    auto stored = std::make_shared<int>(0);
+    thread_.postGrouped(
+        [request = std::move(request), stored](Ctx c) {
+            *stored = 0;
+            return MemoOperations(c).StoreLeftMemoMulti(request, stored.get());
+        },
+        [stored](int result) {
+            server::ServerMetrics::instance().memoStored(result == 1 ? *stored : 0);
+        });
 }
 
 int DataStore::FetchLeftMemos(std::string_view userID, std::string& out, std::size_t maxWireBytes) {

@@ -35,8 +35,14 @@ class DataStore {
     // FetchLeftMemos: 1 memos delivered (also after an engine error), 0 none; it takes only as
     // many as fit maxWireBytes (at least one), the rest stay for the next call.
     // HighestMessageID: highest MessageID, 0 none, -1 engine error.
+    // Both return once the memos are committed (several callers' memos share a transaction).
     int StoreLeftMemo(std::string_view request);
     int StoreLeftMemoMulti(std::string_view request);
+    // The same two without waiting, for callers that report nothing: the memo is queued and
+    // stored before any operation asked for later (a login's fetch of the left memos
+    // included); a failure is logged. The caller is held back only while thousands wait.
+    void PostLeftMemo(std::string request);
+    void PostLeftMemoMulti(std::string request);
     int FetchLeftMemos(std::string_view userID, std::string& out,
                        std::size_t maxWireBytes = static_cast<std::size_t>(-1));
     int HighestMessageID(std::string_view userID);

@@ -5,6 +5,7 @@
 #include "common/CFieldTokenizer.h"
 #include "common/CodePage.h"
 #include "common/db/CLeavedMemoMDBSet.h"
+#include "common/db/DbError.h"
 #include "server/metrics/ServerMetrics.h"
 
 namespace orvane::data {
@@ -19,21 +20,10 @@ struct Memo {
     std::string text;
 };
 
-void addMemo(db::CLeavedMemoMDBSet& set, const db::SiteKey& site, const std::string& recipient,
-             int messageID, const Memo& memo) {
-    set.addNew();
-    set.ServerID = site.serverID;
-    set.SiteID = site.siteID;
-    set.UserID = recipient;
-    set.MessageID = messageID;
-    set.SendedID = memo.senderID;
-    set.SendedName = memo.senderName;
-    set.SendedDate = memo.sentAt;
-    set.MemoC = cutCharacters(memo.text, kMemoCharacters);
-    set.bRead = false;
-    set.bMemo = true;
-    set.update();
-    server::ServerMetrics::instance().memoStored();
+void addMemo(const OperationContext& ctx, const std::string& recipient, const Memo& memo) {
+    std::string text = cutCharacters(memo.text, kMemoCharacters);
+    db::CLeavedMemoMDBSet::addNumbered(
+        ctx.db, ctx.site, {recipient, memo.senderID, memo.senderName, memo.sentAt, text});
 }
 
 }  // namespace
@@ -51,39 +41,35 @@ int MemoOperations::StoreLeftMemo(std::string_view request) {
     CFieldTokenizer fields{std::string(request), '|'};
     std::string recipient = fields.next();
     Memo memo{fields.next(), fields.next(), fields.next(), fields.next()};
-    int highest = HighestMessageID(recipient);
-    if (highest == -1) {
+    try {
+        addMemo(ctx_, recipient, memo);
+        return 1;
+    } catch (const db::DbError& e) {
+        ctx_.log.write(e.composed());
         return 0;
     }
-    db::CLeavedMemoMDBSet set(&ctx_.db);
-    return runOnRecordSet(ctx_.log, set, ErrorText::Composed, 0, [&] {
-        set.setMaxRows(1);
-        openMatching(set, userFilter(ctx_.site, recipient));
-        addMemo(set, ctx_.site, recipient, highest + 1, memo);
-        return 1;
-    });
 }
 
-int MemoOperations::StoreLeftMemoMulti(std::string_view request) {
+int MemoOperations::StoreLeftMemoMulti(std::string_view request, int* stored) {
     CFieldTokenizer fields{std::string(request), '|'};
     int count = decimalValue(fields.next());
     std::string list = fields.next();
     Memo memo{fields.next(), fields.next(), fields.next(), fields.next()};
-    db::CLeavedMemoMDBSet set(&ctx_.db);
-    return runOnRecordSet(ctx_.log, set, ErrorText::Description, 0, [&] {
-        set.setMaxRows(1);
-        set.setSort("MessageID DESC");
+    try {
         for (const std::string& recipient : listEntries(list, count)) {
             if (recipient.empty() || recipient == memo.senderID) {
                 continue;
             }
-            set.setFilter(userFilter(ctx_.site, recipient));
-            set.requery();
-            int highest = set.recordCount() == 0 ? 0 : set.MessageID;
-            addMemo(set, ctx_.site, recipient, highest + 1, memo);
+            addMemo(ctx_, recipient, memo);
+            if (stored != nullptr) {
+                ++*stored;
+            }
         }
         return 1;
-    });
+    } catch (const db::DbError& e) {
+        ctx_.log.write(e.description());
+        return 0;
+    }
 }
 
 int MemoOperations::FetchLeftMemos(std::string_view userID, std::string& out,

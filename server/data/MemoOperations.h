@@ -19,12 +19,14 @@ class MemoOperations {
 
     // Request |recipient|sender ID|sender name|sending time|memo text|...|. The memo gets the
     // next MessageID of the recipient and is cut to 4000 characters. 1 stored; 0 not stored.
+    // One statement, opening no transaction of its own: it may share the caller's.
     int StoreLeftMemo(std::string_view request);
 
     // Request |count|;a;b;...;|sender ID|sender name|sending time|memo text|...|: one memo per
     // non-empty recipient other than the sender, within the first `count` entries. 1 done;
-    // 0 on an engine error (memos stored before it stay).
-    int StoreLeftMemoMulti(std::string_view request);
+    // 0 on an engine error (memos stored before it stay). `stored`, when given, counts the
+    // memos written.
+    int StoreLeftMemoMulti(std::string_view request, int* stored = nullptr);
 
     // Removes the user's undelivered memos and returns them in `out` as
     // "|" + count + ("|" + SendedID + "|" + SendedName + "|" + SendedDate + "|" + MemoC + "|"

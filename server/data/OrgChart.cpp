@@ -219,6 +219,17 @@ std::string OrgChart::Access::MakePresenceWire() const {
     return out;
 }
 
+void OrgChart::Access::TakeOnlineChange(const OnlineChange& change) const {
+    if (change.order == 0 || change.order <= chart_->loadedAtChange_) {
+        return;
+    }
+    CEmployee* e = FindEmployeeInGroup(change.user, change.groupID);
+    if (e != nullptr && change.order > e->onlineOrder) {
+        e->onlineOrder = change.order;
+        e->SetOnlineState(change.online, change.address, change.firewall, change.proxy);
+    }
+}
+
 void OrgChart::ReleaseChart() {
     std::lock_guard lock(mutex_);
     byUserID_.clear();
@@ -258,6 +269,8 @@ bool OrgChart::LoadChart(const OperationContext& ctx, std::string_view serverNam
     std::lock_guard lock(mutex_);
     byUserID_.clear();
     root_.reset();
+    // The rows read below hold every online change numbered so far.
+    loadedAtChange_ = onlineChanges_.load();
     bool ok = true;
     db::CGroupMDBSet groups(&ctx.db);
     db::CMemberMDBSet members(&ctx.db);

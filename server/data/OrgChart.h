@@ -9,6 +9,8 @@
 // lives. Never hand an operation to the store thread while holding an Access: LoadChart
 // takes the lock there.
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,6 +21,17 @@
 #include "OperationContext.h"
 
 namespace orvane::data {
+
+// A user's online state as the store thread wrote it, for the chart.
+struct OnlineChange {
+    std::uint64_t order = 0;  // OrgChart::numberOnlineChange(); 0: nothing was written
+    std::string user;
+    std::string groupID;
+    bool online = false;
+    std::string address;
+    bool firewall = false;
+    std::string proxy;
+};
 
 class OrgChart {
   public:
@@ -48,6 +61,11 @@ class OrgChart {
         std::string MakeChartWire() const;
         std::string MakePresenceWire() const;
 
+        // Applies a login's or a disconnect's change unless the employee has taken a newer
+        // one already, or the chart was loaded after it was written: changes of one user may
+        // reach the chart in another order than the store thread wrote them.
+        void TakeOnlineChange(const OnlineChange& change) const;
+
       private:
         friend class OrgChart;
         explicit Access(OrgChart& chart) : chart_(&chart), lock_(chart.mutex_) {}
@@ -71,6 +89,9 @@ class OrgChart {
     // The chart version written into the chart text (the server's GroupVersion).
     void SetVersion(std::string version);
 
+    // Store thread: the number of an online change being written, in the order written.
+    std::uint64_t numberOnlineChange() { return ++onlineChanges_; }
+
   private:
     void indexEmployees();
     CGroup* findGroupLocked(std::string_view groupID) const;
@@ -81,6 +102,8 @@ class OrgChart {
     // First employee of the depth-first walk for each UserID, guarded by mutex_. Rebuilt by
     // every load; the tree's structure changes only there.
     std::unordered_map<std::string, CEmployee*> byUserID_;
+    std::atomic<std::uint64_t> onlineChanges_{0};  // numbered on the store thread
+    std::uint64_t loadedAtChange_ = 0;             // guarded by mutex_: the last load saw these
 };
 
 }  // namespace orvane::data

@@ -10,6 +10,10 @@
 // at once, nothing holds a lock or a transaction between them), so other processes can read
 // and write the same file at any time.
 //
+// Writes that come in crowds (left memos) go through runGrouped() or postGrouped(): those
+// queued back to back share one transaction (at most kMaxGroup), and a waiting caller gets its
+// result only after that transaction has committed.
+//
 // Owns the thread, the queue and the connection. Destroying it finishes the queued operations
 // first; run() must not be called once destruction has begun.
 
@@ -18,9 +22,11 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 #include "OperationContext.h"
 
@@ -45,33 +51,70 @@ class StoreThread {
         }
         std::promise<Result> done;
         std::future<Result> result = done.get_future();
-        post([&](const OperationContext& ctx) {
-            try {
-                if constexpr (std::is_void_v<Result>) {
-                    operation(ctx);
-                    done.set_value();
-                } else {
-                    done.set_value(operation(ctx));
-                }
-            } catch (...) {
-                done.set_exception(std::current_exception());
-            }
-        });
+        post(Job{[&](const OperationContext& ctx) {
+                     try {
+                         if constexpr (std::is_void_v<Result>) {
+                             operation(ctx);
+                             done.set_value();
+                         } else {
+                             done.set_value(operation(ctx));
+                         }
+                     } catch (...) {
+                         done.set_exception(std::current_exception());
+                     }
+                 },
+                 nullptr});
         return result.get();
     }
 
+    // A short write that may share a transaction: it must not open one of its own, and handles
+    // the engine's errors itself (anything it throws fails it alone, with `failure`).
+    using Write = std::function<int(const OperationContext&)>;
+    // Runs on the store thread once the write's transaction has committed, with its result.
+    using Committed = std::function<void(int result)>;
+
+    // Runs the write in one transaction with the grouped writes queued beside it and returns
+    // its result once that transaction has committed; `failure` when the commit fails. From
+    // the store thread itself it runs at once, on its own.
+    int runGrouped(Write write, int failure);
+    // The same for a write whose result nobody waits for: queued, and the caller goes on; the
+    // write logs its own failure, `committed` learns of its success. Later operations see it
+    // (the queue keeps order). The caller waits only while kMaxQueuedWrites such writes are
+    // queued, so a flood is held back rather than piled up in memory. Never call it from the
+    // network's I/O loop.
+    void postGrouped(Write write, Committed committed = {});
+
+    static constexpr std::size_t kMaxGroup = 512;
+    static constexpr std::size_t kMaxQueuedWrites = 4096;
+
   private:
-    using Job = std::function<void(const OperationContext&)>;
+    struct GroupedWrite {
+        Write write;
+        int failure = 0;
+        std::promise<int>* result = nullptr;  // the waiting caller's; none for a posted write
+        Committed committed;
+    };
+    struct Job {
+        std::function<void(const OperationContext&)> run;  // a plain operation, or
+        std::unique_ptr<GroupedWrite> grouped;             // a grouped write
+    };
 
     void post(Job job);
     void loop(std::stop_token stop);
+    // Store thread: the grouped writes at the front of the queue (the lock held on entry).
+    std::vector<std::unique_ptr<GroupedWrite>> takeGroup();
+    // Store thread: runs them together and hands out their results after the commit.
+    void runGroup(const OperationContext& ctx, std::vector<std::unique_ptr<GroupedWrite>>& group);
+    static int runWrite(const OperationContext& ctx, GroupedWrite& g);
 
     const db::DatabaseLocation file_;
     const db::SiteKey site_;
     DailyLog& log_;
     std::mutex mutex_;
     std::condition_variable_any wake_;
+    std::condition_variable room_;               // a posted write left the queue
     std::deque<Job> jobs_;                       // guarded by mutex_
+    std::size_t postedWrites_ = 0;               // guarded by mutex_: posted writes queued
     const OperationContext* context_ = nullptr;  // set on the store thread before any job
     std::thread::id threadId_;
     std::jthread thread_;

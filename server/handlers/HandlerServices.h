@@ -37,10 +37,9 @@ struct HandlerServices {
     // has been logged already. Returns at once; the shell shuts down on its own thread.
     std::function<void(std::string_view reason)> endProgram;
 
-    // The online-user lock: held by the last step of every login and the whole of every
-    // disconnect, so that a user's online state changes consistently in the member table, the
-    // chart and the connection list. Held across data operations; the store thread never
-    // takes it.
+    // Held by a chart reload from start to end, so that two reloads never interleave. Held
+    // across data operations; the store thread never takes it. (Logins and disconnects need
+    // no lock: the store thread orders their online marks, see LoginHandlers.)
     std::mutex onlineUsers;
 };
 

@@ -5,6 +5,10 @@
 #include "HandlerServices.h"
 #include "WireFields.h"
 #include "server/data/DataStore.h"
+#include "server/data/MemberOperations.h"
+#include "server/data/MemoOperations.h"
+#include "server/data/NoticeOperations.h"
+#include "server/data/WatchListOperations.h"
 #include "server/net/MessengerServer.h"
 #include "server/protocol/CommandTable.h"
 #include "server/protocol/Messages.h"
@@ -17,17 +21,40 @@ void InitialDownload::run(const std::shared_ptr<net::Connection>& connection,
     if (withOnlineList) {
         sendOnlineList(connection);
     }
-    sendSelfInfo(connection, user);
+    Rows rows = services_.store.run(
+        [&](const data::OperationContext& ctx) { return fetch(ctx, *connection, user); });
+    sendSelfInfo(connection, rows);
     if (!user.empty()) {
-        sendWatchLists(connection, user);
+        sendWatchLists(connection, rows);
     }
-    sendLeftMemos(connection, user);
-    sendNotices(connection);
+    sendLeftMemos(connection, user, std::move(rows.memos));
+    sendNotices(connection, rows);
     services_.server.Send_JustCommandMessage(connection, protocol::ENDSERVICE);
-    announce(user);
+    announce(rows);
     if (!user.empty() && !address.empty()) {
         services_.server.setLoggedIn(connection, user, address);
     }
+}
+
+InitialDownload::Rows InitialDownload::fetch(const data::OperationContext& ctx,
+                                             const net::Connection& connection,
+                                             const std::string& user) const {
+    Rows rows;
+    rows.member.UserID = user;
+    rows.memberRead =
+        data::MemberOperations(ctx).ReadMemberInfo(rows.member) == 1 && !rows.member.UserID.empty();
+    if (!user.empty()) {
+        data::WatchListOperations lists(ctx);
+        lists.ReadWatchList("1" + user, rows.watch);
+        lists.ReadWatchList("0" + user, rows.block);
+    }
+    const std::size_t limit = leftMemoTextLimit();
+    if (connection.closing() || !roomForMoreMemos(connection, limit) ||
+        data::MemoOperations(ctx).FetchLeftMemos(user, rows.memos, limit) != 1) {
+        rows.memos.clear();
+    }
+    data::NoticeOperations(ctx).ListNotices(rows.notices);
+    return rows;
 }
 
 void InitialDownload::sendOnlineList(const std::shared_ptr<net::Connection>& connection) {
@@ -38,22 +65,17 @@ void InitialDownload::sendOnlineList(const std::shared_ptr<net::Connection>& con
 }
 
 void InitialDownload::sendSelfInfo(const std::shared_ptr<net::Connection>& connection,
-                                   const std::string& user) {
-    data::MEMBER_INFO member;
-    member.UserID = user;
-    if (services_.store.ReadMemberInfo(member) == 1 && !member.UserID.empty()) {
-        std::string text = std::string("|") + flagText(member.bWritePublicMsg != 0) + "|";
+                                   const Rows& rows) {
+    if (rows.memberRead) {
+        std::string text = std::string("|") + flagText(rows.member.bWritePublicMsg != 0) + "|";
         services_.server.SendBufferStructure(connection, protocol::SELF_INFO, text);
     }
 }
 
 void InitialDownload::sendWatchLists(const std::shared_ptr<net::Connection>& connection,
-                                     const std::string& user) {
-    std::string watch;
-    std::string block;
-    services_.store.ReadWatchList("1" + user, watch);
-    services_.store.ReadWatchList("0" + user, block);
-    std::string text = "|" + services_.server.wireServerName() + "|" + toWire(watch + block);
+                                     const Rows& rows) {
+    std::string text =
+        "|" + services_.server.wireServerName() + "|" + toWire(rows.watch + rows.block);
     services_.server.SendBufferStructure(connection, protocol::SEND_ANTENNA, text);
 }
 
@@ -76,23 +98,25 @@ bool InitialDownload::roomForMoreMemos(const net::Connection& connection, std::s
 }
 
 void InitialDownload::sendLeftMemos(const std::shared_ptr<net::Connection>& connection,
-                                    const std::string& user) {
+                                    const std::string& user, std::string first) {
     // A large backlog goes out in several LEAVED_MEMO packets; each removes from storage only
     // the memos it carries, and stores them back if it never reaches the socket. What would
     // push the connection past its output bound, or finds it closing, stays stored for the
     // next login.
     const std::size_t limit = leftMemoTextLimit();
     bool started = false;
-    while (!connection->closing() && roomForMoreMemos(*connection, limit)) {
-        std::string memos;
-        if (services_.store.FetchLeftMemos(user, memos, limit) != 1 || memos.empty()) {
-            return;
-        }
+    std::string memos = std::move(first);  // fetched with the other rows of the login
+    while (!memos.empty()) {
         if (!started) {
             services_.server.Send_JustCommandMessage(connection, protocol::START_DOWNLEAVEMEMO);
             started = true;
         }
         if (!sendFetched(connection, FetchedLeftMemos{user, std::move(memos)})) {
+            return;
+        }
+        memos.clear();
+        if (connection->closing() || !roomForMoreMemos(*connection, limit) ||
+            services_.store.FetchLeftMemos(user, memos, limit) != 1) {
             return;
         }
     }
@@ -112,21 +136,20 @@ bool InitialDownload::sendFetched(const std::shared_ptr<net::Connection>& connec
     return false;
 }
 
-void InitialDownload::sendNotices(const std::shared_ptr<net::Connection>& connection) {
+void InitialDownload::sendNotices(const std::shared_ptr<net::Connection>& connection,
+                                  const Rows& rows) {
     services_.server.Send_JustCommandMessage(connection, protocol::START_DOWNPUBLICMSG);
-    std::string notices;
-    services_.store.ListNotices(notices);
-    if (!notices.empty()) {
-        services_.server.SendBufferStructure(connection, protocol::DOWN_PUBLICMSG, toWire(notices));
+    if (!rows.notices.empty()) {
+        services_.server.SendBufferStructure(connection, protocol::DOWN_PUBLICMSG,
+                                             toWire(rows.notices));
     }
 }
 
-void InitialDownload::announce(const std::string& user) {
-    data::MEMBER_INFO member;
-    member.UserID = user;
-    if (services_.store.ReadMemberInfo(member) != 1 || member.UserID.empty()) {
+void InitialDownload::announce(const Rows& rows) {
+    if (!rows.memberRead) {
         return;
     }
+    const data::MEMBER_INFO& member = rows.member;
     std::string text = "|" + member.UserID + "|" + member.IPAddr + "|" +
                        flagText(member.bUseFirewall != 0) + "|" + member.Proxy + "|";
     auto message = protocol::textMessage(protocol::CHANGE_ONSTATE, toWire(text),

@@ -3,16 +3,22 @@
 // right, its watch and block lists, its left memos, the notice list and ENDSERVICE; then the
 // user is announced to everybody (CHANGE_ONSTATE) and the connection becomes logged in.
 //
-// Runs on the connection's work thread; borrows the services, which outlive it.
+// Runs on the connection's work thread; the rows it sends are read in one operation on the
+// store thread (a left-memo backlog larger than one packet takes one more per packet).
+// Borrows the services, which outlive it.
 
 #include <cstddef>
 #include <memory>
 #include <string>
 
 #include "FetchedLeftMemos.h"
+#include "server/data/MEMBER_INFO.h"
 
 namespace orvane::net {
 class Connection;
+}
+namespace orvane::data {
+struct OperationContext;
 }
 
 namespace orvane::server {
@@ -29,19 +35,36 @@ class InitialDownload {
              const std::string& address, bool withOnlineList);
 
   private:
+    // What the download sends from the database (UTF-8).
+    struct Rows {
+        data::MEMBER_INFO member;
+        bool memberRead = false;  // the read ran and the user has a row
+        std::string watch;
+        std::string block;
+        std::string memos;  // the first LEAVED_MEMO text, taken out of the table; empty: none
+        std::string notices;
+    };
+
+    // Store thread: the member row, the watch and block lists, the first text of left memos
+    // (when the connection has room for it) and the notice list, in that order.
+    Rows fetch(const data::OperationContext& ctx, const net::Connection& connection,
+               const std::string& user) const;
     void sendOnlineList(const std::shared_ptr<net::Connection>& connection);
-    void sendSelfInfo(const std::shared_ptr<net::Connection>& connection, const std::string& user);
-    void sendWatchLists(const std::shared_ptr<net::Connection>& connection,
-                        const std::string& user);
-    void sendLeftMemos(const std::shared_ptr<net::Connection>& connection, const std::string& user);
+    void sendSelfInfo(const std::shared_ptr<net::Connection>& connection, const Rows& rows);
+    void sendWatchLists(const std::shared_ptr<net::Connection>& connection, const Rows& rows);
+    // Sends the first text fetched with the rows, then fetches and sends more while the
+    // connection has room.
+    void sendLeftMemos(const std::shared_ptr<net::Connection>& connection, const std::string& user,
+                       std::string first);
     // Queues one LEAVED_MEMO packet; false (the memos stored back) when the connection refuses it.
     bool sendFetched(const std::shared_ptr<net::Connection>& connection, FetchedLeftMemos memos);
     // The longest LEAVED_MEMO text (wire bytes) the server sends.
     std::size_t leftMemoTextLimit() const;
     // False when one more text of that size could push the connection past its output bound.
     bool roomForMoreMemos(const net::Connection& connection, std::size_t limit) const;
-    void sendNotices(const std::shared_ptr<net::Connection>& connection);
-    void announce(const std::string& user);
+    void sendNotices(const std::shared_ptr<net::Connection>& connection, const Rows& rows);
+    // CHANGE_ONSTATE to everybody, with the row as the login wrote it.
+    void announce(const Rows& rows);
 
     HandlerServices& services_;
 };

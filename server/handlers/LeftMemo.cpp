@@ -2,6 +2,7 @@
 
 #include "WireFields.h"
 #include "server/data/DataStore.h"
+#include "server/protocol/BASE.h"
 
 namespace orvane::server {
 namespace {
@@ -10,23 +11,57 @@ class StoreIfUndelivered final : public net::Undelivered {
   public:
     StoreIfUndelivered(LeftMemo memo, data::DataStore& store)
         : memo_(std::move(memo)), store_(store) {}
-    void run() override { memo_.store(store_); }
+    void run() override { memo_.post(store_); }
 
   private:
     LeftMemo memo_;
     data::DataStore& store_;
 };
 
+class StorePacketIfUndelivered final : public net::Undelivered {
+  public:
+    StorePacketIfUndelivered(net::SharedBytes packet, data::DataStore& store)
+        : packet_(std::move(packet)), store_(store) {}
+    void run() override {
+        // A text message: the header, ST_TEXT's count field, then the whole text.
+        constexpr std::size_t kTextAt = protocol::kBaseSize + 8;
+        if (packet_->size() >= kTextAt) {
+            LeftMemo::ofMemoText(std::string_view(*packet_).substr(kTextAt)).post(store_);
+        }
+    }
+
+  private:
+    net::SharedBytes packet_;
+    data::DataStore& store_;
+};
+
 }  // namespace
 
+LeftMemo LeftMemo::ofMemoText(std::string_view wireText) {
+    std::vector<std::string_view> f = splitFieldViews(wireText, 10);
+    return LeftMemo{userKey(f[3]), userKey(f[1]), std::string(f[2]), std::string(f[7]),
+                    std::string(f[9])};
+}
+
+std::string LeftMemo::request() const {
+    return "|" + recipientKey + "|" + senderKey + "|" + fromWire(name) + "|" + fromWire(date) +
+           "|" + fromWire(content) + "|1";
+}
+
 int LeftMemo::store(data::DataStore& store) const {
-    std::string request = "|" + recipientKey + "|" + senderKey + "|" + fromWire(name) + "|" +
-                          fromWire(date) + "|" + fromWire(content) + "|1";
-    return store.StoreLeftMemo(request);
+    return store.StoreLeftMemo(request());
+}
+
+void LeftMemo::post(data::DataStore& store) const {
+    store.PostLeftMemo(request());
 }
 
 net::UndeliveredPtr LeftMemo::ifUndelivered(data::DataStore& store) && {
     return std::make_shared<StoreIfUndelivered>(std::move(*this), store);
+}
+
+net::UndeliveredPtr LeftMemo::ifPacketUndelivered(net::SharedBytes packet, data::DataStore& store) {
+    return std::make_shared<StorePacketIfUndelivered>(std::move(packet), store);
 }
 
 }  // namespace orvane::server

@@ -8,7 +8,9 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "common/net/Connection.h"
 #include "common/net/Undelivered.h"
 
 namespace orvane::data {
@@ -24,10 +26,23 @@ struct LeftMemo {
     std::string date;          // wire bytes
     std::string content;       // wire bytes
 
+    // The memo a MEMO_COMMAND text (wire) carries: sender in field 1, name 2, recipient 3,
+    // date 7, content 9.
+    static LeftMemo ofMemoText(std::string_view wireText);
+
     // Stores it with StoreLeftMemo: 1 stored, 0 not.
     int store(data::DataStore& store) const;
+    // Hands it to the store without waiting (PostLeftMemo): for callers that report nothing.
+    void post(data::DataStore& store) const;
     // The note that stores it if the packet that carries it never reaches the socket.
     net::UndeliveredPtr ifUndelivered(data::DataStore& store) &&;
+    // The note for a queued MEMO_COMMAND packet: it reads the memo out of the packet it keeps
+    // only should the packet never reach the socket, so a relayed memo is not copied for it.
+    static net::UndeliveredPtr ifPacketUndelivered(net::SharedBytes packet, data::DataStore& store);
+
+  private:
+    // The request text of the data layer (UTF-8).
+    std::string request() const;
 };
 
 }  // namespace orvane::server

@@ -1,10 +1,9 @@
 #include "LoginHandlers.h"
 
-#include <mutex>
-
 #include "HandlerServices.h"
 #include "WireFields.h"
 #include "server/data/DataStore.h"
+#include "server/data/MemberOperations.h"
 #include "server/net/HandlerTable.h"
 #include "server/net/MessengerServer.h"
 #include "server/protocol/CommandTable.h"
@@ -51,26 +50,63 @@ LoginHandlers::LoginRequest LoginHandlers::parseLogin(std::string_view wireText)
 std::optional<int> LoginHandlers::authenticate(const std::shared_ptr<net::Connection>& connection,
                                                LoginRequest& request) {
     services_.server.log(request.user + " 사용자 인증 시작");
+    if (connection->peerAddress() != request.address) {
+        request.firewall = true;  // address translation between the client and us
+    }
+    Admission admission = services_.store.run(
+        [&](const data::OperationContext& ctx) { return admit(ctx, connection, request); });
+    if (admission.refusal) {
+        return admission.refusal;
+    }
+    services_.chart.lock().TakeOnlineChange(admission.change);
+    if (admission.displace) {
+        // The older client is expected to disconnect itself; its connection is left open.
+        services_.server.Send_JustCommandMessage(admission.displace,
+                                                 protocol::COMPULSORY_DISCONNECT);
+    }
+    connection->setAuthenticatedUser(request.user);
+    return std::nullopt;
+}
+
+LoginHandlers::Admission LoginHandlers::admit(const data::OperationContext& ctx,
+                                              const std::shared_ptr<net::Connection>& connection,
+                                              LoginRequest& request) {
+    data::MemberOperations members(ctx);
     data::MEMBER_INFO member;
     member.UserID = request.user;
-    if (services_.store.ReadMemberInfo(member) != 1) {
-        return kMemberReadFailed;
+    if (members.ReadMemberInfo(member) != 1) {
+        return Admission{kMemberReadFailed, {}, {}};
     }
     // Logging in again from the stored address replaces the older login without a word to it.
     bool samePlace = member.IPAddr == request.address;
     request.takeOver = request.takeOver || samePlace;
     if (std::optional<int> refusal = checkMember(member, request)) {
-        return refusal;
+        return Admission{refusal, {}, {}};
     }
-    if (request.takeOver && !samePlace) {
-        displaceOlderLogin(request.user);
+    Admission admitted;
+    std::shared_ptr<net::Connection> older = services_.server.findUser(request.user);
+    if (older && older != connection) {
+        older->setSuperseded(true);  // its close must not take the user offline
+        if (request.takeOver && !samePlace) {
+            admitted.displace = older;
+        }
     }
-    if (connection->peerAddress() != request.address) {
-        request.firewall = true;  // address translation between the client and us
-    }
-    markOnline(connection, member, request);
-    connection->setAuthenticatedUser(request.user);
-    return std::nullopt;
+    member.IPAddr = request.address;
+    member.Proxy = request.proxy;
+    member.bSetOffMsg = 0;
+    member.bOnline = 1;
+    member.bUseFirewall = request.firewall ? 1 : 0;
+    member.LoginTime = nowStamp();
+    holders_.hold(request.user, *connection);
+    members.WriteMemberInfo(member, {});
+    admitted.change = data::OnlineChange{services_.chart.numberOnlineChange(),
+                                         member.UserID,
+                                         member.GroupID,
+                                         true,
+                                         request.address,
+                                         request.firewall,
+                                         request.proxy};
+    return admitted;
 }
 
 std::optional<int> LoginHandlers::checkMember(const data::MEMBER_INFO& member,
@@ -87,35 +123,6 @@ std::optional<int> LoginHandlers::checkMember(const data::MEMBER_INFO& member,
         return kAlreadyOnline;
     }
     return std::nullopt;
-}
-
-void LoginHandlers::displaceOlderLogin(const std::string& user) {
-    // The older client is expected to disconnect itself; its connection is left open.
-    if (std::shared_ptr<net::Connection> older = services_.server.findUser(user)) {
-        services_.server.Send_JustCommandMessage(older, protocol::COMPULSORY_DISCONNECT);
-    }
-}
-
-void LoginHandlers::markOnline(const std::shared_ptr<net::Connection>& connection,
-                               data::MEMBER_INFO& member, const LoginRequest& request) {
-    member.IPAddr = request.address;
-    member.Proxy = request.proxy;
-    member.bSetOffMsg = 0;
-    member.bOnline = 1;
-    member.bUseFirewall = request.firewall ? 1 : 0;
-    member.LoginTime = nowStamp();
-
-    std::lock_guard lock(services_.onlineUsers);
-    std::shared_ptr<net::Connection> older = services_.server.findUser(request.user);
-    if (older && older != connection) {
-        older->setSuperseded(true);  // its close must not take the user offline
-    }
-    holders_.hold(request.user, *connection);
-    services_.store.WriteMemberInfo(member, {});
-    auto chart = services_.chart.lock();
-    if (data::CEmployee* e = chart.FindEmployeeInGroup(member.UserID, member.GroupID)) {
-        e->SetOnlineState(true, request.address, request.firewall, request.proxy);
-    }
 }
 
 void LoginHandlers::loginSequence(const std::shared_ptr<net::Connection>& connection,
@@ -163,18 +170,37 @@ void LoginHandlers::webLogin(HandlerContext& context) {
 
 void LoginHandlers::disconnect(const std::shared_ptr<net::Connection>& connection) {
     // Whatever step the login reached (chart pending, no address given, refused for want of a
-    // chart), the user it authenticated goes offline, unless a newer login took it over.
-    std::lock_guard lock(services_.onlineUsers);
-    for (const std::string& user : holders_.release(*connection)) {
-        takeOffline(user);
+    // chart), the user it authenticated goes offline, unless a newer login took it over. The
+    // holders are released on the store thread, in order with the logins' online marks. (The
+    // connection's own login ran before its close event, on the same work thread.)
+    if (!holders_.heldAny(*connection)) {
+        return;
+    }
+    std::vector<data::OnlineChange> changes =
+        services_.store.run([&](const data::OperationContext& ctx) {
+            std::vector<data::OnlineChange> offline;
+            for (const std::string& user : holders_.release(*connection)) {
+                offline.push_back(takeOffline(ctx, user));
+            }
+            return offline;
+        });
+    for (const data::OnlineChange& change : changes) {
+        services_.chart.lock().TakeOnlineChange(change);
+        auto message = protocol::textMessage(protocol::CHANGE_OFFSTATE, toWire(change.user),
+                                             services_.server.wireServerName());
+        services_.server.broadcast(message.header, &message.body);
     }
 }
 
-void LoginHandlers::takeOffline(const std::string& user) {
+data::OnlineChange LoginHandlers::takeOffline(const data::OperationContext& ctx,
+                                              const std::string& user) {
+    data::MemberOperations members(ctx);
     data::MEMBER_INFO member;
     member.UserID = user;
-    int read = services_.store.ReadMemberInfo(member);
+    int read = members.ReadMemberInfo(member);
     services_.server.log(user + " 사용자의 접속해지");
+    data::OnlineChange change;
+    change.user = user;
     // A failed read leaves the record blank: writing it back would wipe the profile.
     if (read == 1) {
         member.bUseFirewall = 0;
@@ -182,16 +208,12 @@ void LoginHandlers::takeOffline(const std::string& user) {
         member.bOnline = 0;
         member.OffMsg.clear();
         member.LogOutTime = nowStamp();
-        if (services_.store.WriteMemberInfo(member, {}) == 1) {
-            auto chart = services_.chart.lock();
-            if (data::CEmployee* e = chart.FindEmployeeInGroup(member.UserID, member.GroupID)) {
-                e->SetOnlineState(false, {}, false, {});
-            }
+        if (members.WriteMemberInfo(member, {}) == 1) {
+            change.order = services_.chart.numberOnlineChange();
+            change.groupID = member.GroupID;
         }
     }
-    auto message = protocol::textMessage(protocol::CHANGE_OFFSTATE, toWire(user),
-                                         services_.server.wireServerName());
-    services_.server.broadcast(message.header, &message.body);
+    return change;
 }
 
 void LoginHandlers::refuse(const std::shared_ptr<net::Connection>& connection, int code) {

@@ -4,8 +4,11 @@
 // the close event of a messenger connection.
 //
 // One object serves every connection; its handlers run on the work threads, each for the
-// connection of its work item. The final step of a login and the whole disconnect hold the
-// online-user lock of the services. Borrows the services, which outlive it.
+// connection of its work item. A login's check and online mark, and a disconnect's offline
+// marks, each run as one operation on the store thread, which numbers the changes in the order
+// it writes them; the chart then takes a user's change only when it is newer than the last one
+// it took. So no lock is held while a worker waits for the database or broadcasts, and the
+// store thread never waits for the chart. Borrows the services, which outlive it.
 
 #include <memory>
 #include <optional>
@@ -15,9 +18,12 @@
 #include "InitialDownload.h"
 #include "LoginHolders.h"
 
+#include "server/data/OrgChart.h"
+
 namespace orvane::data {
 struct MEMBER_INFO;
-}
+struct OperationContext;
+}  // namespace orvane::data
 
 namespace orvane::server {
 
@@ -53,22 +59,31 @@ class LoginHandlers {
     };
     static LoginRequest parseLogin(std::string_view wireText);
 
+    struct Admission {
+        std::optional<int> refusal;                 // nothing: admitted and marked online
+        std::shared_ptr<net::Connection> displace;  // the older login to tell to go
+        data::OnlineChange change;
+    };
+
     // Nothing when the user is authenticated; otherwise the refusal code.
     std::optional<int> authenticate(const std::shared_ptr<net::Connection>& connection,
                                     LoginRequest& request);
+    // Store thread: reads and checks the member; when admitted, supersedes the user's older
+    // login, makes this connection the holder and marks the member online.
+    Admission admit(const data::OperationContext& ctx,
+                    const std::shared_ptr<net::Connection>& connection, LoginRequest& request);
     std::optional<int> checkMember(const data::MEMBER_INFO& member,
                                    const LoginRequest& request) const;
-    void displaceOlderLogin(const std::string& user);
-    void markOnline(const std::shared_ptr<net::Connection>& connection, data::MEMBER_INFO& member,
-                    const LoginRequest& request);
     void loginSequence(const std::shared_ptr<net::Connection>& connection,
                        const LoginRequest& request);
-    void takeOffline(const std::string& user);
+    // Store thread: marks the user offline; the change has order 0 when the row could not be
+    // read or written.
+    data::OnlineChange takeOffline(const data::OperationContext& ctx, const std::string& user);
     void refuse(const std::shared_ptr<net::Connection>& connection, int code);
 
     HandlerServices& services_;
     InitialDownload download_;
-    LoginHolders holders_;  // guarded by services_.onlineUsers
+    LoginHolders holders_;  // held and released on the store thread
 };
 
 }  // namespace orvane::server

@@ -4,6 +4,7 @@ namespace orvane::server {
 
 void LoginHolders::hold(const std::string& user, const net::Connection& connection) {
     Holder holder = of(connection);
+    std::lock_guard lock(mutex_);
     auto [it, added] = byUser_.try_emplace(user, holder);
     if (!added) {
         if (it->second == holder) {
@@ -14,8 +15,14 @@ void LoginHolders::hold(const std::string& user, const net::Connection& connecti
     byConnection_[&connection].push_back(user);
 }
 
+bool LoginHolders::heldAny(const net::Connection& connection) {
+    std::lock_guard lock(mutex_);
+    return byConnection_.contains(&connection);
+}
+
 std::vector<std::string> LoginHolders::release(const net::Connection& connection) {
     std::vector<std::string> released;
+    std::lock_guard lock(mutex_);
     auto held = byConnection_.find(&connection);
     if (held == byConnection_.end()) {
         return released;

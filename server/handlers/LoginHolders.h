@@ -4,9 +4,12 @@
 // the login it reached, unless a newer connection of the same user has taken the login over
 // by then.
 //
-// Not locked itself: every call runs under the online-user lock (HandlerServices).
+// Safe from any thread (a lock of its own, held only inside a call). The login's online mark and
+// the disconnect's offline mark call it on the store thread, so that holding and releasing a
+// user follow the order in which the member row is written.
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -21,6 +24,8 @@ class LoginHolders {
     void hold(const std::string& user, const net::Connection& connection);
     // The users whose login the connection held, no longer held by anyone.
     std::vector<std::string> release(const net::Connection& connection);
+    // Whether the connection has held any login (released or not).
+    bool heldAny(const net::Connection& connection);
 
   private:
     struct Holder {
@@ -30,8 +35,9 @@ class LoginHolders {
     };
     static Holder of(const net::Connection& c) { return {&c, c.generation()}; }
 
-    std::unordered_map<std::string, Holder> byUser_;
-    // A connection may authenticate several users in turn; usually one.
+    std::mutex mutex_;
+    std::unordered_map<std::string, Holder> byUser_;  // guarded by mutex_
+    // A connection may authenticate several users in turn; usually one. Guarded by mutex_.
     std::unordered_map<const net::Connection*, std::vector<std::string>> byConnection_;
 };
 

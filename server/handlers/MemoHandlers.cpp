@@ -30,26 +30,28 @@ std::size_t endOfField(std::string_view text, int n) {
 }  // namespace
 
 void MemoHandlers::memo(HandlerContext& context, std::string_view wireText) {
-    std::vector<std::string> f = splitFields(wireText, 12);
-    const std::string& sender = f[1];
-    if (!senderIsLoggedInUser(context.connection, sender)) {
+    std::vector<std::string_view> f = splitFieldViews(wireText, 4);
+    if (!senderIsLoggedInUser(context.connection, f[1])) {
         return;
     }
-    deliver(LeftMemo{userKey(f[3]), userKey(sender), f[2], f[7], f[9]}, wireText);
+    deliver(userKey(f[3]), wireText, context.packet);
 }
 
-void MemoHandlers::deliver(LeftMemo memo, std::string_view wireText) {
-    if (std::shared_ptr<net::Connection> target = services_.server.findUser(memo.recipientKey)) {
+void MemoHandlers::deliver(const std::string& recipientKey, std::string_view wireText,
+                           std::string_view receivedPacket) {
+    if (net::Peer target = services_.server.findPeer(recipientKey)) {
         // The note keeps the memo should the connection close before it went out.
-        LeftMemo copy = memo;
-        if (services_.server.SendBufferStructure(target, protocol::MEMO_COMMAND, wireText,
-                                                 std::move(copy).ifUndelivered(services_.store))) {
+        data::DataStore& store = services_.store;
+        if (services_.server.relayText(target, protocol::MEMO_COMMAND, wireText, receivedPacket,
+                                       [&store](const net::SharedBytes& packet) {
+                                           return LeftMemo::ifPacketUndelivered(packet, store);
+                                       })) {
             ServerMetrics::instance().memoRelayed();
             return;
         }
-        // The recipient is going away (closing, or too far behind): as if offline.
+        // The recipient is going away (closing, gone, or too far behind): as if offline.
     }
-    memo.store(services_.store);
+    LeftMemo::ofMemoText(wireText).post(services_.store);
 }
 
 void MemoHandlers::multiMemo(HandlerContext& context, std::string_view wireText) {
@@ -92,7 +94,7 @@ void MemoHandlers::deliverMulti(const MultiMemo& m, const std::string& senderKey
         if (r.empty() || key == senderKey) {
             continue;
         }
-        deliver(LeftMemo{key, senderKey, m.f[3], m.f[11], m.f[13]}, memoFor(m, r));
+        deliver(key, memoFor(m, r), {});
     }
 }
 
@@ -102,7 +104,7 @@ void MemoHandlers::storeForStorageList(const MultiMemo& m, const std::string& se
     std::string request = "|" + fromWire(m.f[6]) + "|" + list + ";|" + senderKey + "|" +
                           fromWire(m.f[3]) + "|" + fromWire(m.f[11]) + "|" + fromWire(m.f[13]) +
                           "|1";
-    services_.store.StoreLeftMemoMulti(request);
+    services_.store.PostLeftMemoMulti(std::move(request));
 }
 
 void MemoHandlers::registerWith(HandlerTable& table, HandlerServices& services) {

@@ -47,9 +47,11 @@ class MemoHandlers {
     static std::string memoFor(const MultiMemo& m, const std::string& recipient);
 
     void deliverMulti(const MultiMemo& m, const std::string& senderKey);
-    // Sends the memo to the recipient when logged in (the memo is kept should the connection
-    // close before it went out); stores it as a left memo otherwise.
-    void deliver(LeftMemo memo, std::string_view wireText);
+    // Sends the memo text (wire, MEMO_COMMAND's form) to the recipient when logged in (the memo
+    // is kept should the connection close before it went out); stores it as a left memo
+    // otherwise. receivedPacket: the packet wireText is a view of, when passed on unchanged.
+    void deliver(const std::string& recipientKey, std::string_view wireText,
+                 std::string_view receivedPacket);
     void storeForStorageList(const MultiMemo& m, const std::string& senderKey);
 
     HandlerServices& services_;

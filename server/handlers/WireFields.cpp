@@ -11,12 +11,21 @@
 
 namespace orvane::server {
 
-std::vector<std::string> splitFields(std::string_view wireText, int n) {
-    CFieldTokenizer tokenizer{std::string(wireText), '|'};
-    std::vector<std::string> fields;
+std::vector<std::string_view> splitFieldViews(std::string_view wireText, int n) {
+    FieldViews tokenizer{wireText, '|'};
+    std::vector<std::string_view> fields;
     fields.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         fields.push_back(tokenizer.next());
+    }
+    return fields;
+}
+
+std::vector<std::string> splitFields(std::string_view wireText, int n) {
+    std::vector<std::string> fields;
+    fields.reserve(static_cast<std::size_t>(n));
+    for (std::string_view f : splitFieldViews(wireText, n)) {
+        fields.emplace_back(f);
     }
     return fields;
 }

@@ -21,6 +21,8 @@ namespace orvane::server {
 // The first n fields of a text read with the '|' tokenizer (an absent field reads as empty,
 // and the tokenizer's wrap-around is kept).
 std::vector<std::string> splitFields(std::string_view wireText, int n);
+// The same fields as views into the text, which must outlive them.
+std::vector<std::string_view> splitFieldViews(std::string_view wireText, int n);
 
 // The IDs a walk of `count` steps over a ';' list field yields, empty ones included. The walk
 // follows the protocol's list rule: ";" is appended and the field is read with the ';'

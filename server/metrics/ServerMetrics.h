@@ -23,7 +23,7 @@ class ServerMetrics {
         packetsOut_[command].fetch_add(n, std::memory_order_relaxed);
     }
     void memoRelayed() { bump(memosRelayed_); }
-    void memoStored() { bump(memosStored_); }
+    void memoStored(std::uint64_t n = 1) { memosStored_.fetch_add(n, std::memory_order_relaxed); }
     void memosDelivered(std::uint64_t n) {
         memosDelivered_.fetch_add(n, std::memory_order_relaxed);
     }

@@ -24,7 +24,7 @@ void Dispatcher::onPacket(net::CSThread& thread, const std::shared_ptr<net::Conn
     }
     BASE header = BASE::fromBytes(packet.data());
     std::string_view body = packet.substr(protocol::kBaseSize);
-    dispatch(thread, connection, header, header.hasBody() ? &body : nullptr, false);
+    dispatch(thread, connection, header, header.hasBody() ? &body : nullptr, false, packet);
 }
 
 void Dispatcher::onClose(net::CSThread& thread,
@@ -57,12 +57,21 @@ void Dispatcher::dispatch(net::CSThread& thread, const WorkItem& item) {
 }
 
 void Dispatcher::dispatch(net::CSThread& thread, const std::shared_ptr<net::Connection>& connection,
-                          const BASE& header, const std::string_view* body, bool ready) {
+                          const BASE& header, const std::string_view* body, bool ready,
+                          std::string_view packet) {
     server_.log("Analysis 시작합니다.");
+    const HandlerTable::Entry* entry = handlers_.find(header.command);
+    // A text for a text handler is read where it lies; anything else is parsed by its kind.
     std::optional<Record> record;
+    std::optional<std::string_view> text;
     if (body != nullptr && !ready) {
-        record = Record::parse(header.kind, *body);
-        if (!record) {
+        if (entry != nullptr && entry->takes == HandlerTable::Takes::Text &&
+            protocol::isTextKind(header.kind)) {
+            text = protocol::textOfBody(header.kind, *body);
+        } else {
+            record = Record::parse(header.kind, *body);
+        }
+        if (!record && !text) {
             return;  // an unparsable body drops the packet
         }
     }
@@ -72,9 +81,11 @@ void Dispatcher::dispatch(net::CSThread& thread, const std::shared_ptr<net::Conn
     std::snprintf(line, sizeof line, "%d(%.*s) 명령분석전", header.command,
                   static_cast<int>(name.size()), name.data());
     server_.log(line);
-    if (allowed(connection, header.command)) {
-        if (const HandlerTable::Entry* entry = handlers_.find(header.command)) {
-            HandlerContext context{server_, thread, connection, header};
+    if (allowed(connection, header.command) && entry != nullptr) {
+        HandlerContext context{server_, thread, connection, header, packet};
+        if (text) {
+            entry->text(context, *text);
+        } else {
             callHandler(context, *entry, body, ready, record ? &*record : nullptr);
         }
     }

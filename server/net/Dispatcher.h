@@ -34,7 +34,8 @@ class Dispatcher final : public net::WorkHandler {
 
   private:
     void dispatch(net::CSThread& thread, const std::shared_ptr<net::Connection>& connection,
-                  const protocol::BASE& header, const std::string_view* body, bool ready);
+                  const protocol::BASE& header, const std::string_view* body, bool ready,
+                  std::string_view packet = {});
     bool allowed(const std::shared_ptr<net::Connection>& connection, std::uint8_t code) const;
     void callHandler(HandlerContext& context, const HandlerTable::Entry& entry,
                      const std::string_view* body, bool ready, protocol::Record* record);

@@ -30,6 +30,9 @@ struct HandlerContext {
     net::CSThread& thread;
     const std::shared_ptr<net::Connection>& connection;
     const protocol::BASE& header;
+    // The packet as received (header and body); empty for injected items and web-gateway
+    // packets. Lets a handler forward received bytes instead of packing them again.
+    std::string_view packet = {};
 };
 
 using TextHandler = std::function<void(HandlerContext&, std::string_view wireText)>;

@@ -135,15 +135,46 @@ bool MessengerServer::SendBufferStructure(const std::shared_ptr<net::Connection>
                                           std::uint8_t command, std::string_view wireText,
                                           net::UndeliveredPtr ifUndelivered) {
     logSend("SendBufferStructure", command);
-    auto name = wireServerNamePtr();
+    const std::string* name = &wireServerNameRef();
     protocol::TextMessage m = protocol::textMessage(command, wireText, *name);
     return queueToConnection(c, m.header, &m.body, std::move(ifUndelivered));
+}
+
+bool MessengerServer::relayText(const net::Peer& peer, std::uint8_t command,
+                                std::string_view wireText, std::string_view receivedPacket,
+                                const NoteFor& noteFor) {
+    logSend("SendBufferStructure", command);
+    if (!peer || peer.connection->state() == net::ConnState::Free) {
+        return false;
+    }
+    const std::string* name = &wireServerNameRef();
+    auto packet = std::make_shared<std::string>();
+    if (std::optional<std::string_view> body =
+            protocol::forwardableBody(wireText, receivedPacket)) {
+        BASE header = protocol::justCommandHeader(command, *name);
+        header.kind = protocol::kKindText;
+        header.setLength(body->size());
+        packet->reserve(protocol::kBaseSize + body->size());
+        packet->resize(protocol::kBaseSize);
+        header.toBytes(packet->data());
+        packet->append(*body);
+    } else {
+        protocol::TextMessage m = protocol::textMessage(command, wireText, *name);
+        protocol::packInto(*packet, m.header, &m.body, *name);
+    }
+    net::SharedBytes shared = std::move(packet);
+    bool queued = peer.connection->queueShared(shared, noteFor(shared), peer.generation) ==
+                  net::QueueResult::Queued;
+    if (queued) {
+        ServerMetrics::instance().packetOut(command);
+    }
+    return queued;
 }
 
 void MessengerServer::Send_JustCommandMessage(const std::shared_ptr<net::Connection>& c,
                                               std::uint8_t command) {
     logSend("Send_JustCommandMessage", command);
-    auto name = wireServerNamePtr();
+    const std::string* name = &wireServerNameRef();
     queueToConnection(c, protocol::justCommandHeader(command, *name), nullptr);
 }
 
@@ -155,7 +186,7 @@ bool MessengerServer::queueToConnection(const std::shared_ptr<net::Connection>& 
     }
     thread_local std::string packed;
     packed.clear();
-    auto name = wireServerNamePtr();
+    const std::string* name = &wireServerNameRef();
     protocol::packInto(packed, header, record, *name);
     bool queued = c->queue(packed, std::move(ifUndelivered)) == net::QueueResult::Queued;
     if (queued) {
@@ -171,7 +202,7 @@ bool MessengerServer::broadcast(const BASE& header, const Record* record) {
     if (!engine_) {
         return false;
     }
-    auto name = wireServerNamePtr();
+    const std::string* name = &wireServerNameRef();
     auto packed = std::make_shared<const std::string>(protocol::pack(header, record, *name));
     // Queued outside the connection-list lock: logins, closes and the sweep need it meanwhile.
     bool any = false;
@@ -187,7 +218,7 @@ bool MessengerServer::broadcast(const BASE& header, const Record* record) {
 }
 
 bool MessengerServer::broadcastJustCommand(std::uint8_t command) {
-    auto name = wireServerNamePtr();
+    const std::string* name = &wireServerNameRef();
     return broadcast(protocol::justCommandHeader(command, *name), nullptr);
 }
 
@@ -195,7 +226,7 @@ void MessengerServer::inject(std::uint8_t command, std::optional<std::string> wi
     if (!engine_) {
         return;
     }
-    auto name = wireServerNamePtr();
+    const std::string* name = &wireServerNameRef();
     WorkItem item;
     if (wireText) {
         protocol::TextMessage m = protocol::textMessage(command, *wireText, *name);
@@ -215,6 +246,10 @@ std::shared_ptr<net::Connection> MessengerServer::findUser(std::string_view user
     return engine_ ? engine_->sockets().find(userId, clientAddress) : nullptr;
 }
 
+net::Peer MessengerServer::findPeer(std::string_view userId) const {
+    return engine_ ? engine_->sockets().findPeer(userId) : net::Peer{};
+}
+
 void MessengerServer::setLoggedIn(const std::shared_ptr<net::Connection>& c, std::string userId,
                                   std::string clientAddress) {
     engine_->sockets().setLoggedIn(c, std::move(userId), std::move(clientAddress));
@@ -227,11 +262,11 @@ void MessengerServer::closeConnection(const std::shared_ptr<net::Connection>& c)
 void MessengerServer::setServerName(std::string_view utf8Name) {
     std::string wire = CodePage::toWire(utf8Name);
     wire = std::string(CodePage::cutWire(wire, 40));
-    wireName_.store(std::make_shared<const std::string>(std::move(wire)));
-}
-
-std::shared_ptr<const std::string> MessengerServer::wireServerNamePtr() const {
-    return wireName_.load();
+    std::lock_guard lock(namesMutex_);
+    if (names_.empty() || names_.back() != wire) {
+        names_.push_back(std::move(wire));
+        wireName_.store(&names_.back(), std::memory_order_release);
+    }
 }
 
 }  // namespace orvane::server

@@ -9,8 +9,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,6 +69,15 @@ class MessengerServer {
     // should the connection close before the packet reached its socket.
     bool SendBufferStructure(const std::shared_ptr<net::Connection>& c, std::uint8_t command,
                              std::string_view wireText, net::UndeliveredPtr ifUndelivered = {});
+    // A text (wire) a handler passes on to one peer, after the SendBufferStructure log line:
+    // when it is the whole text of the packet received (receivedPacket, of which wireText is a
+    // view), that body goes out as received under a header of ours; otherwise it is packed as
+    // SendBufferStructure packs it. The bytes sent are the same either way. The packet is built
+    // once and shared with the note noteFor() makes of it. True when queued to that very peer
+    // (a connection that went to another peer meanwhile gets nothing).
+    using NoteFor = std::function<net::UndeliveredPtr(const net::SharedBytes& packet)>;
+    bool relayText(const net::Peer& peer, std::uint8_t command, std::string_view wireText,
+                   std::string_view receivedPacket, const NoteFor& noteFor);
     // Just-command message to one connection, after "Send_JustCommandMessage(<name>) : 전송전".
     void Send_JustCommandMessage(const std::shared_ptr<net::Connection>& c, std::uint8_t command);
     // Packs and queues one packet; nothing is sent to a free connection (false).
@@ -84,15 +95,20 @@ class MessengerServer {
     // The first logged-in, not superseded connection of the user (and address, when given).
     std::shared_ptr<net::Connection> findUser(std::string_view userId,
                                               std::string_view clientAddress = {}) const;
+    // The same connection with the generation it had when found, for queuing to that peer only.
+    net::Peer findPeer(std::string_view userId) const;
     void setLoggedIn(const std::shared_ptr<net::Connection>& c, std::string userId,
                      std::string clientAddress);
     // Runs the close notification (once); the close event follows on its work thread.
     void closeConnection(const std::shared_ptr<net::Connection>& c);
 
     void setServerName(std::string_view utf8Name);
-    // The name as it goes on the wire (code page, at most 40 bytes).
-    std::shared_ptr<const std::string> wireServerNamePtr() const;
-    std::string wireServerName() const { return *wireServerNamePtr(); }
+    // The name as it goes on the wire (code page, at most 40 bytes). The reference stays valid
+    // while the server lives, even after the name changes.
+    const std::string& wireServerNameRef() const {
+        return *wireName_.load(std::memory_order_acquire);
+    }
+    std::string wireServerName() const { return wireServerNameRef(); }
 
     void log(std::string_view line) const { log_(line); }
     // The log function itself, for work that may outlive the server (it uses only the log).
@@ -111,7 +127,11 @@ class MessengerServer {
     MessengerFraming messengerFraming_;
     WebGatewayFraming webFraming_;
     Dispatcher dispatcher_;
-    std::atomic<std::shared_ptr<const std::string>> wireName_;
+    // Every name set so far, kept while the server lives: every packet reads the current one,
+    // from every thread, without taking a lock or a reference count.
+    std::mutex namesMutex_;
+    std::deque<std::string> names_;  // guarded by namesMutex_
+    std::atomic<const std::string*> wireName_{nullptr};
     std::unique_ptr<net::NetEngine> engine_;
     std::error_code listenError_;
 };

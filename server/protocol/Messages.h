@@ -3,6 +3,7 @@
 // message (a header with kind 22 and an ST_TEXT body). Pure functions; any thread.
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "server/protocol/BASE.h"
@@ -21,5 +22,13 @@ struct TextMessage {
 // Kind 22 and an ST_TEXT whose count is the text's byte length (no NUL counted).
 TextMessage textMessage(std::uint8_t command, std::string_view wireText,
                         std::string_view wireServerName);
+
+// The body of a received packet (header and body) that already is, byte for byte, the body
+// textMessage() would build for `wireText` (a view into that packet): a kind-22 ST_TEXT whose
+// count is the text's length, written as we write it, and nothing after the text. A handler
+// that passes such a text on unchanged sends this body under a header of ours. Nothing
+// otherwise.
+std::optional<std::string_view> forwardableBody(std::string_view wireText,
+                                                std::string_view receivedPacket);
 
 }  // namespace orvane::protocol

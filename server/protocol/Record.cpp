@@ -46,6 +46,21 @@ std::optional<Record> Record::parse(std::uint8_t kind, std::string_view body) {
     return r;
 }
 
+std::optional<std::string_view> textOfBody(std::uint8_t kind, std::string_view body) {
+    const BodyLayout* layout = bodyLayout(kind);
+    if (!isTextKind(kind) || layout == nullptr || body.size() < layout->fixedSize) {
+        return std::nullopt;
+    }
+    const TailField& t = layout->tails[0];
+    long long n = decodeDecimal(body.substr(t.offset, t.width));
+    std::size_t at = layout->fixedSize;
+    if (n < 0 || static_cast<unsigned long long>(n) > body.size() - at) {
+        return std::nullopt;
+    }
+    std::string_view text = body.substr(at, static_cast<std::size_t>(n));
+    return text.substr(0, text.find('\0'));
+}
+
 bool Record::setTail(std::size_t i, std::string bytes) {
     const BodyLayout* layout = bodyLayout(kind_);
     if (layout == nullptr || i >= layout->tails.size()) {

@@ -62,6 +62,11 @@ class Record {
     std::vector<std::string> tails_;
 };
 
+// The text of a received ST_TEXT body (kinds 12 and 22) without copying it: the counted bytes,
+// ended at the first NUL among them. Nothing where Record::parse would refuse the body (shorter
+// than the fixed part or than its count, or a negative count).
+std::optional<std::string_view> textOfBody(std::uint8_t kind, std::string_view body);
+
 // Deep copy of a record (fixed part and every tail).
 inline Record CopyStruct(const Record& record) {
     return record;

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -129,4 +133,89 @@ TEST(DailyLog, LinesTheFileCannotTakeAreCountedAsDropped) {
     log.write("two");
     log.flush();
     EXPECT_EQ(log.droppedLines(), 2u);
+}
+
+// The day's file is a pipe whose reader does not read: the disk stalls. Writers must keep going,
+// lines beyond the bound are dropped and counted, and once the pipe is read again the log says
+// how many were lost; every line is either in the file or counted.
+TEST(DailyLog, AStalledDiskNeverHoldsUpWritersAndTheLossIsCountedAndLogged) {
+    orvane::test::TempFolder dir;
+    std::filesystem::path folder = dir.path() / "Log_OrvaneServer";
+    std::filesystem::path name;
+    {
+        orvane::DailyLog probe(folder, testName());
+        ASSERT_TRUE(probe.open());
+        name = probe.currentPath();
+    }
+    std::filesystem::remove(name);
+    ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+    int reader = ::open(name.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+
+    constexpr int kLines = 20000;
+    std::string received;
+    std::uint64_t lost = 0;
+    std::future<void> drain;
+    {
+        orvane::DailyLog log(folder, testName(), 64 * 1024);
+        ASSERT_TRUE(log.open());
+        auto writers = std::async(std::launch::async, [&log] {
+            for (int i = 0; i < kLines; ++i) {
+                log.write("line " + std::to_string(i) + std::string(80, '.'));
+            }
+        });
+        ASSERT_EQ(writers.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+            << "a writer waited for the stalled disk";
+        std::uint64_t dropped = log.droppedLines();
+        EXPECT_GT(dropped, 0u);
+
+        // The disk comes back: read until the loss is reported (in one notice or several).
+        auto reported = [&received] {
+            std::uint64_t sum = 0;
+            std::regex notice("로그 (\\d+)줄을 기록하지 못했습니다\\.");
+            for (std::sregex_iterator it(received.begin(), received.end(), notice), end; it != end;
+                 ++it) {
+                sum += std::stoull((*it)[1].str());
+            }
+            return sum;
+        };
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        char chunk[65536];
+        while (reported() < dropped && std::chrono::steady_clock::now() < until) {
+            pollfd p{reader, POLLIN, 0};
+            if (::poll(&p, 1, 100) > 0) {
+                ssize_t n = ::read(reader, chunk, sizeof chunk);
+                if (n > 0) {
+                    received.append(chunk, static_cast<std::size_t>(n));
+                }
+            }
+        }
+        EXPECT_EQ(reported(), dropped) << "the lost lines were not reported";
+        EXPECT_EQ(log.droppedLines(), dropped);
+        lost = dropped;
+        // Whatever is still on its way is read while the log closes.
+        drain = std::async(std::launch::async, [&received, reader] {
+            char rest[65536];
+            for (int idle = 0; idle < 300;) {
+                pollfd p{reader, POLLIN, 0};
+                if (::poll(&p, 1, 100) <= 0) {
+                    ++idle;
+                    continue;
+                }
+                ssize_t n = ::read(reader, rest, sizeof rest);
+                if (n <= 0) {
+                    return;  // the log closed its end
+                }
+                received.append(rest, static_cast<std::size_t>(n));
+            }
+        });
+    }
+    drain.wait();
+    std::size_t inFile = 0;
+    for (std::size_t at = received.find("] line "); at != std::string::npos;
+         at = received.find("] line ", at + 1)) {
+        ++inFile;
+    }
+    EXPECT_EQ(inFile + lost, static_cast<std::size_t>(kLines));
+    ::close(reader);
 }

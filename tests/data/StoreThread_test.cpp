@@ -103,3 +103,95 @@ TEST_F(StoreThreadTest, SecondProcessWritesWhileTheStoreThreadWorks) {
 }
 
 }  // namespace
+
+namespace {
+
+// Left memos from many senders at once share transactions; each caller hears "stored" only
+// once its memo is committed (another connection sees it), and the numbering per recipient
+// stays 1, 2, 3... without gaps or repeats.
+TEST_F(StoreThreadTest, GroupedLeftMemosAreCommittedBeforeTheirCallersHearOfThem) {
+    constexpr int kSenders = 8;
+    constexpr int kMemos = 60;
+    std::atomic<int> failures{0};
+    {
+        DataStore store(file_, site_, log_);
+        std::vector<std::jthread> senders;
+        for (int t = 0; t < kSenders; ++t) {
+            senders.emplace_back([&, t] {
+                std::string sender = "s" + std::to_string(t);
+                orvane::db::Database own(file_);
+                for (int i = 0; i < kMemos; ++i) {
+                    std::string to = i % 2 == 0 ? "kim" : "lee";
+                    if (store.StoreLeftMemo("|" + to + "|" + sender + "|이름|2026/12/14|메모 " +
+                                            std::to_string(i) + "|1") != 1) {
+                        ++failures;
+                    }
+                    EXPECT_EQ(orvane::test::scalar(own,
+                                                   "SELECT COUNT(*) FROM LeavedMemo WHERE "
+                                                   "SendedID = '" +
+                                                       sender + "'"),
+                              std::to_string(i + 1));
+                }
+            });
+        }
+    }
+    EXPECT_EQ(failures, 0);
+    for (const char* to : {"kim", "lee"}) {
+        std::string where = std::string(
+                                " FROM LeavedMemo WHERE SiteID = 'ambrel' AND "
+                                "ServerID = 'veltrasoft' AND UserID = '") +
+                            to + "'";
+        EXPECT_EQ(scalar("SELECT COUNT(DISTINCT MessageID)" + where),
+                  std::to_string(kSenders * kMemos / 2));
+        EXPECT_EQ(scalar("SELECT MAX(MessageID)" + where), std::to_string(kSenders * kMemos / 2));
+    }
+}
+
+TEST_F(StoreThreadTest, AGroupedWriteThatFailsLeavesTheOthersOfItsTransaction) {
+    orvane::data::StoreThread store(file_, site_, log_);
+    std::vector<int> results(6, -1);
+    {
+        std::vector<std::jthread> callers;
+        for (int i = 0; i < 6; ++i) {
+            callers.emplace_back([&, i] {
+                results[static_cast<std::size_t>(i)] = store.runGrouped(
+                    [i](const OperationContext& ctx) {
+                        if (i == 3) {
+                            throw std::runtime_error("write " + std::to_string(i) + " failed");
+                        }
+                        ctx.db.execute(
+                            "INSERT INTO Antenna VALUES ('veltrasoft', 'ambrel', 'g', 'w" +
+                            std::to_string(i) + "')");
+                        return 1;
+                    },
+                    0);
+            });
+        }
+    }
+    EXPECT_EQ(results, (std::vector<int>{1, 1, 1, 0, 1, 1}));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM Antenna WHERE UserID = 'g'"), "5");
+}
+
+// A memo handed over without waiting is stored before anything asked for later (the next
+// login's fetch), and the store thread finishes the ones still queued when it stops; a flood
+// beyond the queue's bound is held back, not lost.
+TEST_F(StoreThreadTest, PostedLeftMemosComeBeforeLaterOperationsAndSurviveTheStop) {
+    constexpr int kFlood = static_cast<int>(orvane::data::StoreThread::kMaxQueuedWrites) + 500;
+    {
+        DataStore store(file_, site_, log_);
+        for (int i = 0; i < 300; ++i) {
+            store.PostLeftMemo("|kim|lee|이씨|2026/12/14|메모 " + std::to_string(i) + "|1");
+        }
+        std::string memos;
+        EXPECT_EQ(store.FetchLeftMemos("kim", memos), 1);
+        EXPECT_TRUE(memos.starts_with("|300|")) << memos.substr(0, 20);
+        for (int i = 0; i < kFlood; ++i) {
+            store.PostLeftMemo("|lee|kim|김씨|2026/12/14|메모 " + std::to_string(i) + "|1");
+        }
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM LeavedMemo WHERE SiteID = 'ambrel' AND ServerID = "
+                     "'veltrasoft' AND UserID = 'lee'"),
+              std::to_string(kFlood));
+}
+
+}  // namespace

@@ -4,8 +4,13 @@
 // fan-out count far beyond its list, and random packets before and after a login. After each
 // case the server must still serve, nothing stored may be lost, and nobody may be left marked
 // online.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <future>
 #include <random>
 #include <set>
 #include <sstream>
@@ -387,6 +392,54 @@ TEST(BadInputEnds, StopLogsEveryoneOutAndAStartAfterAKillMarksNobodyOnline) {
     std::vector<ReceivedPacket> seq = again.login(r);
     ASSERT_FALSE(seq.empty());
     EXPECT_EQ(seq.back().header.command, ENDSERVICE);
+}
+
+// The log's disk stalls (the day's file is a pipe nobody reads): the clients are served all the
+// same, and once the disk takes lines again the log says how many it could not keep.
+TEST(BadInputEnds, AStalledLogDiskNeverHoldsUpTheClients) {
+    E2eServer server(withMembers({member("skim"), member("slee")}));
+    std::filesystem::path log = server.logFile();
+    std::filesystem::create_directories(log.parent_path());
+    ASSERT_EQ(::mkfifo(log.c_str(), 0600), 0);
+    int reader = ::open(log.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_TRUE(server.start());
+    {
+        std::unique_ptr<TestClient> kim = loggedIn(server, "skim");
+        std::unique_ptr<TestClient> lee = loggedIn(server, "slee");
+        // Far more log lines than the pipe holds.
+        constexpr int kMemos = 3000;
+        for (int i = 0; i < kMemos; ++i) {
+            ASSERT_TRUE(kim->sendText(MEMO_COMMAND, memoText("skim", "slee", std::to_string(i))));
+        }
+        for (int i = 0; i < kMemos; ++i) {
+            auto got = lee->waitFor(MEMO_COMMAND);
+            ASSERT_TRUE(got) << "memo " << i << " held up";
+            ASSERT_EQ(got->textUtf8(), memoText("skim", "slee", std::to_string(i)));
+        }
+    }
+    // The disk comes back: everything still waiting is written (the server stops cleanly,
+    // which needs its log), and the lost lines, if any, are reported.
+    std::string text;
+    auto drain = std::async(std::launch::async, [&] {
+        char chunk[65536];
+        for (int idle = 0; idle < 600;) {
+            pollfd p{reader, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) {
+                ++idle;
+                continue;
+            }
+            ssize_t n = ::read(reader, chunk, sizeof chunk);
+            if (n <= 0) {
+                return;
+            }
+            text.append(chunk, static_cast<std::size_t>(n));
+        }
+    });
+    EXPECT_EQ(server.stop(), 0);
+    drain.wait();
+    ::close(reader);
+    EXPECT_NE(text.find("Close Event 실행"), std::string::npos);
 }
 
 }  // namespace

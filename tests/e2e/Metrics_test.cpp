@@ -120,6 +120,34 @@ TEST_F(Metrics, CountersMatchWhatTheClientsDid) {
     ASSERT_TRUE(waitUntil([&] { return scrape()["orvane_connections{}"] == 2; }));
 }
 
+// Left memos are reported stored only once committed: a server killed right after the report
+// loses none of them, across several shared transactions, and numbers each recipient's memos
+// without gaps or repeats.
+TEST_F(Metrics, LeftMemosReportedStoredSurviveAKill) {
+    constexpr int kMemos = 1500;
+    auto kim = logIn("kim");
+    ASSERT_TRUE(kim);
+    for (int i = 0; i < kMemos; ++i) {
+        ASSERT_TRUE(kim->sendText(protocol::MEMO_COMMAND,
+                                  "|x|kim|김철수|" + std::string(i % 2 == 0 ? "park" : "choi") +
+                                      "|5|6|7|2026/12/14 10:00|9|메모 " + std::to_string(i) +
+                                      "|11|12|"));
+    }
+    ASSERT_TRUE(waitUntil([&] { return scrape()["orvane_memos_stored_total{}"] == kMemos; }));
+    ASSERT_TRUE(server_.kill());
+    ASSERT_TRUE(server_.restart());
+    EXPECT_EQ(leftMemos(), std::to_string(kMemos));
+    for (const char* user : {"park", "choi"}) {
+        std::string where = std::string(
+                                " FROM LeavedMemo WHERE SiteID = 'ambrel' AND ServerID = "
+                                "'veltrasoft' AND UserID = '") +
+                            user + "'";
+        EXPECT_EQ(server_.scalar("SELECT COUNT(DISTINCT MessageID)" + where),
+                  std::to_string(kMemos / 2));
+        EXPECT_EQ(server_.scalar("SELECT MAX(MessageID)" + where), std::to_string(kMemos / 2));
+    }
+}
+
 TEST_F(Metrics, HealthAndOtherRequests) {
     std::string health = request("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_EQ(health.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << health;

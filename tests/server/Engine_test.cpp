@@ -315,6 +315,28 @@ TEST_F(EngineTest, CloseNotificationFiresOnce) {
     EXPECT_EQ(countOf(logText(), "Close Event 실행"), 1u);
 }
 
+// A user's connection found before that user left, and queued to after its object went to the
+// next peer: the new peer gets nothing and the sender hears so (a memo is then kept instead).
+TEST_F(EngineTest, QueuingToAPeerThatLeftNeverReachesTheNextPeerOfItsConnection) {
+    ASSERT_EQ(start(), server::MessengerServer::StartResult::Started);
+    auto kim = connect();
+    login(kim, "kim");
+    net::Peer found = server_->findPeer("kim");
+    ASSERT_TRUE(found);
+    kim.close();
+    ASSERT_TRUE(waitForCalls(kCloseCall, 1));
+    ASSERT_TRUE(waitAllFree());
+    auto lee = connect();
+    login(lee, "lee");
+    net::Peer now = server_->findPeer("lee");
+    ASSERT_EQ(now.connection, found.connection) << "the object was not reused";
+    auto noNote = [](const net::SharedBytes&) { return net::UndeliveredPtr{}; };
+    EXPECT_FALSE(
+        server_->relayText(found, protocol::MEMO_COMMAND, "|x|a|b|kim|for kim|", {}, noNote));
+    EXPECT_TRUE(server_->relayText(now, protocol::MEMO_COMMAND, "|x|a|b|lee|for lee|", {}, noNote));
+    expectReply(lee, protocol::MEMO_COMMAND, "|x|a|b|lee|for lee|");
+}
+
 TEST_F(EngineTest, ChangingThePortClosesEveryConnectionAndMovesTheListener) {
     ASSERT_EQ(start(), server::MessengerServer::StartResult::Started);
     std::uint16_t oldPort = server_->port();

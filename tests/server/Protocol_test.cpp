@@ -74,6 +74,8 @@ TEST(WireFormat, ReceivedTextEndsAtFirstNulInsideItsCount) {
         auto r = Record::parse(22, c.body);
         ASSERT_TRUE(r.has_value());
         EXPECT_EQ(r->text(), c.text);
+        // The dispatcher reads text bodies in place; it must see the very same text.
+        EXPECT_EQ(textOfBody(22, c.body), std::optional<std::string_view>(c.text));
     }
     auto alt = Record::parse(12, textBody(2, "ab"));
     ASSERT_TRUE(alt.has_value());
@@ -126,6 +128,7 @@ TEST(WireFormat, UnparsableBodiesAreRefused) {
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(Record::parse(c.kind, c.body).has_value()) << c.what;
+        EXPECT_FALSE(textOfBody(c.kind, c.body).has_value()) << c.what;
     }
     EXPECT_TRUE(Record::parse(3, kind3 + "kim;").has_value());
     EXPECT_TRUE(Record::parse(20, "").has_value());
@@ -194,4 +197,44 @@ TEST(SocketErrorText, LinuxErrorsUseTheWindowsSocketsTexts) {
     EXPECT_EQ(socketErrorText(socketErrorCode(ENOENT)), "Canot Found Error Message");
     EXPECT_EQ(socketErrorText(std::error_code(EPIPE, std::system_category())),
               "Cannot send after socket shutdown. ");
+}
+
+// A text passed on unchanged goes out with the received body under our header: the bytes must
+// be those packing the text would give. Bodies written any other way are packed afresh.
+TEST(WireFormat, AReceivedTextBodyIsForwardedOnlyWhenItIsWhatWeWouldPack) {
+    const std::string text = "|x|kim|\xb1\xe8|lee|5|6|7|d|9|memo|11|12|";
+    auto received = [](std::uint8_t kind, const std::string& body) {
+        BASE h = justCommandHeader(MEMO_COMMAND, "client");
+        h.kind = kind;
+        h.setLength(body.size());
+        std::string p(kBaseSize, '\0');
+        h.toBytes(p.data());
+        return p + body;
+    };
+    std::string packet = received(22, textBody(text.size(), text));
+    std::string_view view = std::string_view(packet).substr(kBaseSize + 8);
+    auto body = forwardableBody(view, packet);
+    ASSERT_TRUE(body.has_value());
+    TextMessage ours = textMessage(MEMO_COMMAND, view, "server");
+    BASE h = ours.header;
+    h.setLength(body->size());
+    std::string forwarded(kBaseSize, '\0');
+    h.toBytes(forwarded.data());
+    forwarded += *body;
+    EXPECT_EQ(forwarded, pack(ours.header, &ours.body, "server"));
+
+    struct Case {
+        const char* what;
+        std::string packet;
+    };
+    const Case others[] = {
+        {"kind 12", received(12, textBody(text.size(), text))},
+        {"count written with leading zeros",
+         received(22, "00" + textBody(text.size(), text).substr(0, 6) + text)},
+        {"bytes after the text", received(22, textBody(text.size(), text) + "zz")},
+    };
+    for (const Case& c : others) {
+        std::string_view t = std::string_view(c.packet).substr(kBaseSize + 8, text.size());
+        EXPECT_FALSE(forwardableBody(t, c.packet).has_value()) << c.what;
+    }
 }
