@@ -114,12 +114,12 @@ TEST_F(StoreThreadTest, GroupedLeftMemosAreCommittedBeforeTheirCallersHearOfThem
     constexpr int kMemos = 60;
     std::atomic<int> failures{0};
     {
-        DataStore store(file_, site_, log_);
+        DataStore store(database_, site_, log_);
         std::vector<std::jthread> senders;
         for (int t = 0; t < kSenders; ++t) {
             senders.emplace_back([&, t] {
                 std::string sender = "s" + std::to_string(t);
-                orvane::db::Database own(file_);
+                orvane::db::Database own(database_);
                 for (int i = 0; i < kMemos; ++i) {
                     std::string to = i % 2 == 0 ? "kim" : "lee";
                     if (store.StoreLeftMemo("|" + to + "|" + sender + "|이름|2026/12/14|메모 " +
@@ -148,7 +148,7 @@ TEST_F(StoreThreadTest, GroupedLeftMemosAreCommittedBeforeTheirCallersHearOfThem
 }
 
 TEST_F(StoreThreadTest, AGroupedWriteThatFailsLeavesTheOthersOfItsTransaction) {
-    orvane::data::StoreThread store(file_, site_, log_);
+    orvane::data::StoreThread store(database_, site_, log_);
     std::vector<int> results(6, -1);
     {
         std::vector<std::jthread> callers;
@@ -178,7 +178,7 @@ TEST_F(StoreThreadTest, AGroupedWriteThatFailsLeavesTheOthersOfItsTransaction) {
 TEST_F(StoreThreadTest, PostedLeftMemosComeBeforeLaterOperationsAndSurviveTheStop) {
     constexpr int kFlood = static_cast<int>(orvane::data::StoreThread::kMaxQueuedWrites) + 500;
     {
-        DataStore store(file_, site_, log_);
+        DataStore store(database_, site_, log_);
         for (int i = 0; i < 300; ++i) {
             store.PostLeftMemo("|kim|lee|이씨|2026/12/14|메모 " + std::to_string(i) + "|1");
         }
