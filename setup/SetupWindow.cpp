@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QProgressBar>
 
+#include "common/ui/CloseKeys.h"
 #include "common/ui/MessageBoxes.h"
 
 namespace orvane::setup {
@@ -147,14 +148,9 @@ void SetupWindow::paintEvent(QPaintEvent*) {
 }
 
 void SetupWindow::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Escape:
-            event->accept();  // the launcher ends by itself, never by a key
-            return;
-        default:
-            QWidget::keyPressEvent(event);
+    // The launcher ends by itself, never by a key.
+    if (!ui::swallowCloseKey(event)) {
+        QWidget::keyPressEvent(event);
     }
 }
 

@@ -1,7 +1,8 @@
 #include "ProcessStart.h"
 
+#include "common/FdIo.h"
+
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -71,17 +72,7 @@ bool drain(int fd, std::string& output, std::chrono::steady_clock::time_point de
     constexpr std::size_t kMaxOutput = 64 * 1024;
     char buffer[4096];
     for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            return false;
-        }
-        pollfd p{fd, POLLIN, 0};
-        int r = ::poll(&p, 1, static_cast<int>(left.count()));
-        if (r < 0 && errno == EINTR) {
-            continue;
-        }
-        if (r <= 0) {
+        if (!waitReadable(fd, deadline)) {
             return false;
         }
         ssize_t n = ::read(fd, buffer, sizeof buffer);

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/ui/CloseKeys.h"
+
 namespace orvane::manager {
 namespace {
 
@@ -94,14 +96,9 @@ QString MemberInfoWindow::field(const QString& label) const {
 }
 
 void MemberInfoWindow::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Escape:
-            event->accept();
-            return;
-        default:
-            QDialog::keyPressEvent(event);
+    // Closes by 닫기 only.
+    if (!ui::swallowCloseKey(event)) {
+        QDialog::keyPressEvent(event);
     }
 }
 

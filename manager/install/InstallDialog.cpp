@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "MemberIcons.h"
+#include "common/ui/CloseKeys.h"
 #include "common/ui/MessageBoxes.h"
 
 namespace orvane::manager {
@@ -80,15 +81,9 @@ void InstallDialog::showEntries(const std::vector<InstallEntry>& entries) {
 }
 
 void InstallDialog::keyPressEvent(QKeyEvent* event) {
-    // Enter and Escape would close a dialog; this one closes by 확인 only.
-    switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-        case Qt::Key_Escape:
-            event->accept();
-            return;
-        default:
-            QDialog::keyPressEvent(event);
+    // Closes by 확인 only.
+    if (!ui::swallowCloseKey(event)) {
+        QDialog::keyPressEvent(event);
     }
 }
 
