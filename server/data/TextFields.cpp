@@ -1,9 +1,9 @@
 #include "TextFields.h"
 
-#include <cctype>
-#include <charconv>
+#include <limits>
 
 #include "common/CodePage.h"
+#include "common/NumberText.h"
 
 namespace orvane::data {
 
@@ -22,20 +22,12 @@ std::vector<std::string> listEntries(std::string_view list, int count) {
 }
 
 int decimalValue(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) {
-        ++i;
-    }
-    bool negative = i < text.size() && text[i] == '-';
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        ++i;
-    }
-    int value = 0;
-    auto [ptr, err] = std::from_chars(text.data() + i, text.data() + text.size(), value);
-    if (err != std::errc()) {
+    std::optional<long long> value = leadingNumber(text);
+    if (!value || *value < std::numeric_limits<int>::min() ||
+        *value > std::numeric_limits<int>::max()) {
         return 0;
     }
-    return negative ? -value : value;
+    return static_cast<int>(*value);
 }
 
 std::string cutCharacters(std::string_view text, std::size_t maxChars) {

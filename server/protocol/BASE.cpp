@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "common/NumberText.h"
+
 namespace orvane::protocol {
 
 BASE BASE::fromBytes(const char* bytes) {
@@ -21,20 +23,7 @@ long long decodeDecimal(std::string_view field) {
     if (end != std::string_view::npos) {
         field = field.substr(0, end);
     }
-    std::size_t i = 0;
-    while (i < field.size() && (field[i] == ' ' || field[i] == '\t')) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < field.size() && (field[i] == '+' || field[i] == '-')) {
-        negative = field[i] == '-';
-        ++i;
-    }
-    long long value = 0;
-    for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
-        value = value * 10 + (field[i] - '0');
-    }
-    return negative ? -value : value;
+    return leadingNumber(field).value_or(0);
 }
 
 long long BASE::decodedLength() const {

@@ -38,8 +38,8 @@ struct BASE {
 
 static_assert(sizeof(BASE) == kBaseSize, "BASE must be its wire size");
 
-// Decimal text to integer the way the wire reads it: optional blanks and sign, then digits up
-// to the first other byte or the end of the field; no digits -> 0.
+// Decimal text to integer the way the wire reads it: the field up to its first zero byte, read
+// by leadingNumber (blanks, sign, digits up to the first other byte); no digits or too long -> 0.
 long long decodeDecimal(std::string_view field);
 
 }  // namespace orvane::protocol

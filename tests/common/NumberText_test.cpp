@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(NumberText, WholeTextMustBeANumberInRange) {
     struct Case {
         const char* text;
@@ -22,4 +24,28 @@ TEST(NumberText, WholeTextMustBeANumberInRange) {
     EXPECT_EQ(out, 7);
     EXPECT_TRUE(orvane::parseNumber("-3", -10, 10, out));
     EXPECT_EQ(out, -3);
+}
+
+// What a peer's field starts with: the wire's lengths and list entries depend on exactly this.
+TEST(NumberText, LeadingNumberReadsTheStartOfAField) {
+    struct Case {
+        const char* text;
+        std::optional<long long> expected;
+    };
+    const Case cases[] = {
+        {"0001234", 1234},
+        {"  42|rest", 42},
+        {"\t+7", 7},
+        {"-15x", -15},
+        {"-9223372036854775808", std::numeric_limits<long long>::min()},
+        {"9223372036854775807", std::numeric_limits<long long>::max()},
+        {"9223372036854775808", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"+ 5", std::nullopt},
+        {"abc", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(orvane::leadingNumber(c.text), c.expected) << c.text;
+    }
 }
