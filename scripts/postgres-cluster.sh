@@ -44,9 +44,8 @@ start)
     chmod 700 "$dir"
     as_owner "$bin/initdb" -D "$dir/data" -U orvane --pwfile="$dir/pw" -E UTF8 --locale=C \
         --auth-local=scram-sha-256 --auth-host=scram-sha-256 --no-instructions >"$dir/initdb.log"
-    # fsync off: the cluster lives for one test run; nothing in it needs to survive a crash.
     as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-        -o "-c listen_addresses='' -k $dir -c fsync=off -c max_connections=200" start
+        -o "-c listen_addresses='' -k $dir" start
     ;;
 restart)
     as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -m fast -w -t 60 restart >/dev/null
