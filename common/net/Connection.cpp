@@ -1,7 +1,5 @@
 #include "Connection.h"
 
-#include <span>
-
 #include "common/net/NetEngine.h"
 
 namespace orvane::net {
@@ -106,8 +104,7 @@ QueueResult Connection::enqueue(std::size_t length, std::uint64_t expected, Add 
         return QueueResult::Overflow;
     }
     if (kick) {
-        asio::post(engine_.io(),
-                   [self = shared_from_this(), generation] { self->startWrite(generation); });
+        engine_.wantWrite(shared_from_this(), generation);
     }
     return QueueResult::Queued;
 }
@@ -124,6 +121,21 @@ QueueResult Connection::queueShared(const SharedBytes& bytes, UndeliveredPtr ifU
                                     std::uint64_t generation) {
     return enqueue(bytes->size(), generation, [&bytes, &ifUndelivered](OutBatch& b) {
         b.addShared(bytes);
+        b.addNote(std::move(ifUndelivered));
+    });
+}
+
+QueueResult Connection::queuePieces(std::string_view head, std::span<const SharedBytes> pieces,
+                                    UndeliveredPtr ifUndelivered) {
+    std::size_t length = head.size();
+    for (const SharedBytes& p : pieces) {
+        length += p->size();
+    }
+    return enqueue(length, kAnyGeneration, [head, pieces, &ifUndelivered](OutBatch& b) {
+        b.addInline(head);
+        for (const SharedBytes& p : pieces) {
+            b.addShared(p);
+        }
         b.addNote(std::move(ifUndelivered));
     });
 }

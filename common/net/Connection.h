@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,6 +82,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // note (a relayed memo), with the same results.
     QueueResult queueShared(const SharedBytes& bytes, UndeliveredPtr ifUndelivered = {},
                             std::uint64_t generation = kAnyGeneration);
+
+    // Queues one packet made of a head (copied) and pieces shared with other packets, written
+    // in that order, with the same results.
+    QueueResult queuePieces(std::string_view head, std::span<const SharedBytes> pieces,
+                            UndeliveredPtr ifUndelivered = {});
 
     // Bytes waiting to be written or being written.
     std::size_t pendingOutput() const;

@@ -336,6 +336,35 @@ bool NetEngine::frame(const std::shared_ptr<Connection>& c, std::string_view& by
     return true;
 }
 
+void NetEngine::wantWrite(std::shared_ptr<Connection> c, std::uint64_t generation) {
+    bool post = false;
+    {
+        std::lock_guard lock(writesMutex_);
+        writesWanted_.emplace_back(std::move(c), generation);
+        post = !writesPosted_;
+        writesPosted_ = true;
+    }
+    if (post) {
+        asio::post(io_, [this] { startWantedWrites(); });
+    }
+}
+
+void NetEngine::startWantedWrites() {
+    assertOnLoop();
+    {
+        std::lock_guard lock(writesMutex_);
+        writesStarting_.swap(writesWanted_);
+        writesPosted_ = false;
+    }
+    for (auto& [c, generation] : writesStarting_) {
+        c->startWrite(generation);
+    }
+    writesStarting_.clear();
+    if (writesStarting_.capacity() > 4096) {
+        decltype(writesStarting_)().swap(writesStarting_);
+    }
+}
+
 void NetEngine::refuseOversized(const std::shared_ptr<Connection>& c, std::size_t announced) {
     char line[160];
     std::snprintf(line, sizeof line,

@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -164,6 +165,11 @@ class NetEngine {
     void sweep();
     void armSweep();
 
+    // Called by connections (any thread): the connection has output and no write scheduled.
+    // The I/O loop starts the writes of every connection asked for so far in one handler, so
+    // a broadcast to thousands costs one wake-up of the loop rather than one each.
+    void wantWrite(std::shared_ptr<Connection> c, std::uint64_t generation);
+    void startWantedWrites();
     // Called by connections (any thread).
     void socketError(const std::shared_ptr<Connection>& c, const std::error_code& error);
     void outputOverflow(const std::shared_ptr<Connection>& c);
@@ -180,6 +186,11 @@ class NetEngine {
     asio::steady_timer sweepTimer_;
     std::set<std::shared_ptr<Connection>> unpooled_;  // I/O loop only
     std::vector<char> scratch_;                       // I/O loop only
+    std::mutex writesMutex_;
+    // Connections whose writes the loop starts next, with the generation each was asked for.
+    std::vector<std::pair<std::shared_ptr<Connection>, std::uint64_t>> writesWanted_;  // guarded
+    bool writesPosted_ = false;  // guarded by writesMutex_: startWantedWrites() is posted
+    std::vector<std::pair<std::shared_ptr<Connection>, std::uint64_t>> writesStarting_;  // loop
     std::atomic<std::uint16_t> port_{0};
     std::atomic<std::size_t> unpooledCount_{0};
     asio::executor_work_guard<asio::io_context::executor_type> work_;

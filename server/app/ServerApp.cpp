@@ -20,6 +20,7 @@
 #include "common/Paths.h"
 #include "common/db/CServerInfoMDBSet.h"
 #include "common/db/Database.h"
+#include "common/platform/HeapReturn.h"
 #include "common/platform/InstanceLock.h"
 #include "server/data/DataStore.h"
 #include "server/data/OnlineReset.h"
@@ -139,6 +140,7 @@ std::optional<int> ServerApp::startServing() {
         stored > 0 && stored <= 65535 ? static_cast<std::uint16_t>(stored) : options_.port;
     server_ = std::make_unique<MessengerServer>(
         config, handlers_, [log = &log_.log()](std::string_view line) { log->write(line); });
+    heapReturn_ = std::make_unique<HeapReturn>();
 
     if (!sms_.initialise(config.serverName, 2, dataFolder())) {
         ui_->message(std::string(texts::kComponentError) + "\n80004005\n" +

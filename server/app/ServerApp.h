@@ -11,9 +11,10 @@
 // Threads while serving: the engine's I/O, work and send threads; the store thread (every
 // database operation); the log's flusher; the local-bus thread, which hands each window message
 // and each query of the administrator's tool to the shell thread, where it is handled; the
-// metrics endpoint's thread, when one is set. The shell's user-facing side (ShellUi) never
-// blocks any of them. Headless, "the main thread" is the process's main thread; on the desktop
-// it is a thread of its own beside the GUI thread (server/desktop).
+// metrics endpoint's thread, when one is set; the thread that hands free heap memory back. The
+// shell's user-facing side (ShellUi) never blocks any of them. Headless, "the main thread" is the
+// process's main thread; on the desktop it is a thread of its own beside the GUI thread
+// (server/desktop).
 
 #include <filesystem>
 #include <functional>
@@ -24,15 +25,16 @@
 #include "ServerLog.h"
 #include "ServerOptions.h"
 #include "StopSignal.h"
-#include "common/Settings.h"
 #include "common/AdminMailAccount.h"
+#include "common/Settings.h"
 #include "server/data/OrgChart.h"
 #include "server/net/HandlerTable.h"
 #include "server/sms/SpoolSmsSender.h"
 
 namespace orvane {
+class HeapReturn;
 class InstanceLock;
-}
+}  // namespace orvane
 namespace orvane::data {
 class DataStore;
 class ServerInfo;
@@ -94,6 +96,7 @@ class ServerApp {
     SpoolSmsSender sms_;
     data::OrgChart chart_;
     std::unique_ptr<MessengerServer> server_;
+    std::unique_ptr<HeapReturn> heapReturn_;  // gives back what the bursts of serving left free
     std::unique_ptr<HandlerServices> services_;
     std::unique_ptr<ChartActions> chartActions_;
     std::unique_ptr<ShellThread> shell_;

@@ -1,5 +1,6 @@
 #include "CEmployee.h"
 
+#include "CGroup.h"
 #include "common/CodePage.h"
 
 namespace orvane::data {
@@ -56,6 +57,9 @@ const std::string& CEmployee::wirePresenceEntry() const {
 void CEmployee::dropWireEntries() {
     wireChartEntry_.clear();
     wirePresenceEntry_.clear();
+    if (group != nullptr) {
+        group->dropWirePieces();
+    }
 }
 
 void CEmployee::SetAwayState(bool flag, std::string_view text) {

@@ -2,9 +2,20 @@
 
 #include <algorithm>
 
+#include "common/CodePage.h"
+
 namespace orvane::data {
+namespace {
+
+void appendField(std::string& out, std::string_view value) {
+    out.append(value);
+    out.push_back('|');
+}
+
+}  // namespace
 
 CGroup* CGroup::AddSubGroup(std::unique_ptr<CGroup> child) {
+    dropWirePieces();  // a leaf's piece closes the group, one with subgroups does not
     child->parent = this;
     auto at = std::upper_bound(
         subgroups_.begin(), subgroups_.end(), child->Position,
@@ -13,9 +24,46 @@ CGroup* CGroup::AddSubGroup(std::unique_ptr<CGroup> child) {
 }
 
 std::size_t CGroup::AddEmployee(std::unique_ptr<CEmployee> employee) {
+    dropWirePieces();
     employee->group = this;
     employees_.push_back(std::move(employee));
     return employees_.size();
+}
+
+SharedWire CGroup::wireChartPiece() const {
+    if (!wireChartPiece_) {
+        std::string text = "1|";
+        appendField(text, CodePage::toWire(GroupID));
+        appendField(text, CodePage::toWire(GroupName));
+        for (const auto& e : employees_) {
+            text.append(e->wireChartEntry());
+        }
+        if (subgroups_.empty()) {
+            text.append("3|");
+        }
+        wireChartPiece_ = std::make_shared<const std::string>(std::move(text));
+    }
+    return wireChartPiece_;
+}
+
+SharedWire CGroup::wirePresencePiece() const {
+    if (!wirePresencePiece_) {
+        std::string text = "1|";
+        appendField(text, CodePage::toWire(GroupID));
+        for (const auto& e : employees_) {
+            text.append(e->wirePresenceEntry());
+        }
+        if (subgroups_.empty()) {
+            text.append("3|");
+        }
+        wirePresencePiece_ = std::make_shared<const std::string>(std::move(text));
+    }
+    return wirePresencePiece_;
+}
+
+void CGroup::dropWirePieces() {
+    wireChartPiece_.reset();
+    wirePresencePiece_.reset();
 }
 
 }  // namespace orvane::data

@@ -2,7 +2,9 @@
 // One group (department) node of the organisation chart. Owns its employees and its
 // subgroups: destroying a group destroys its whole subtree.
 //
-// Read and written only while the chart lock is held (OrgChart::Access).
+// Read and written only while the chart lock is held (OrgChart::Access). Keeps its own piece of
+// the chart and presence texts in the wire code page, built at the first call after one of its
+// employees or its list of subgroups changed, and shared with every packet that carries it.
 
 #include <cstddef>
 #include <memory>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "CEmployee.h"
+#include "WirePieces.h"
 
 namespace orvane::data {
 
@@ -34,6 +37,14 @@ class CGroup {
     // Appends the employee, makes this group its owner; returns the new employee count.
     std::size_t AddEmployee(std::unique_ptr<CEmployee> employee);
 
+    // The group's own part of the chart text ("1|GroupID|GroupName|" and its employees'
+    // entries) and of the presence text ("1|GroupID|" and the entries), each closed by "3|" when
+    // the group has no subgroups; a group with subgroups is closed after the last of them.
+    SharedWire wireChartPiece() const;
+    SharedWire wirePresencePiece() const;
+    // Forgets both pieces: an employee of the group changed.
+    void dropWirePieces();
+
     // Visits the group's employees in list order, then every subgroup the same way (members
     // before subgroups, depth first).
     template <class Visit>
@@ -49,6 +60,8 @@ class CGroup {
   private:
     std::vector<std::unique_ptr<CEmployee>> employees_;
     std::vector<std::unique_ptr<CGroup>> subgroups_;
+    mutable SharedWire wireChartPiece_;     // null: not built
+    mutable SharedWire wirePresencePiece_;  // null: not built
 };
 
 }  // namespace orvane::data

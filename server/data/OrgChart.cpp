@@ -83,31 +83,18 @@ void appendPresenceText(std::string& out, const CGroup& g) {
     out.append("3|");
 }
 
-// The chart and presence texts in the wire code page, from each employee's cached entry: only
-// the group lines are converted here.
-void appendGroupWire(std::string& out, const CGroup& g) {
-    out.append("1|");
-    appendField(out, CodePage::toWire(g.GroupID));
-    appendField(out, CodePage::toWire(g.GroupName));
-    for (const auto& e : g.employees()) {
-        out.append(e->wireChartEntry());
-    }
+// The pieces of a group and its subtree in text order: the group's own piece, its subgroups',
+// and, for a group with subgroups, the "3|" that closes it.
+void appendPieces(std::vector<SharedWire>& out, const CGroup& g,
+                  SharedWire (CGroup::*piece)() const) {
+    static const SharedWire kCloseGroup = std::make_shared<const std::string>("3|");
+    out.push_back((g.*piece)());
     for (const auto& child : g.subgroups()) {
-        appendGroupWire(out, *child);
+        appendPieces(out, *child, piece);
     }
-    out.append("3|");
-}
-
-void appendPresenceWire(std::string& out, const CGroup& g) {
-    out.append("1|");
-    appendField(out, CodePage::toWire(g.GroupID));
-    for (const auto& e : g.employees()) {
-        out.append(e->wirePresenceEntry());
+    if (!g.subgroups().empty()) {
+        out.push_back(kCloseGroup);
     }
-    for (const auto& child : g.subgroups()) {
-        appendPresenceWire(out, *child);
-    }
-    out.append("3|");
 }
 
 std::size_t countEmployees(const CGroup& g) {
@@ -195,27 +182,24 @@ std::string OrgChart::Access::MakePresenceText() const {
     return out;
 }
 
-std::string OrgChart::Access::MakeChartWire() const {
+WirePieces OrgChart::Access::ChartWire() const {
     const CGroup* root = chart_->root_.get();
     if (root == nullptr) {
         return {};
     }
-    std::string out;
-    out.reserve(64 * (countEmployees(*root) + 1));
-    out.push_back('|');
-    appendField(out, CodePage::toWire(chart_->version_));
-    appendGroupWire(out, *root);
+    WirePieces out;
+    out.head = "|" + CodePage::toWire(chart_->version_) + "|";
+    appendPieces(out.pieces, *root, &CGroup::wireChartPiece);
     return out;
 }
 
-std::string OrgChart::Access::MakePresenceWire() const {
+WirePieces OrgChart::Access::PresenceWire() const {
     const CGroup* root = chart_->root_.get();
     if (root == nullptr) {
         return {};
     }
-    std::string out;
-    out.reserve(48 * (countEmployees(*root) + 1));
-    appendPresenceWire(out, *root);
+    WirePieces out;
+    appendPieces(out.pieces, *root, &CGroup::wirePresencePiece);
     return out;
 }
 

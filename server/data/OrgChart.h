@@ -19,6 +19,7 @@
 
 #include "CGroup.h"
 #include "OperationContext.h"
+#include "WirePieces.h"
 
 namespace orvane::data {
 
@@ -56,10 +57,11 @@ class OrgChart {
         std::string MakeChartText() const;
         // The presence text of the root; empty with no chart.
         std::string MakePresenceText() const;
-        // The same two texts in the wire code page, as clients receive them; built from the
-        // employees' cached entries, so a login costs a copy rather than a conversion.
-        std::string MakeChartWire() const;
-        std::string MakePresenceWire() const;
+        // The same two texts in the wire code page, as clients receive them: the groups'
+        // cached pieces, so a login shares what did not change since the last one rather than
+        // building and copying the whole text. Empty with no chart.
+        WirePieces ChartWire() const;
+        WirePieces PresenceWire() const;
 
         // Applies a login's or a disconnect's change unless the employee has taken a newer
         // one already, or the chart was loaded after it was written: changes of one user may

@@ -58,9 +58,10 @@ InitialDownload::Rows InitialDownload::fetch(const data::OperationContext& ctx,
 }
 
 void InitialDownload::sendOnlineList(const std::shared_ptr<net::Connection>& connection) {
-    std::string presence = services_.chart.lock().MakePresenceWire();
+    data::WirePieces presence = services_.chart.lock().PresenceWire();
     if (!presence.empty()) {
-        services_.server.SendBufferStructure(connection, protocol::ONLINE_USERINFO_SMALL, presence);
+        services_.server.SendBufferStructure(connection, protocol::ONLINE_USERINFO_SMALL,
+                                             presence.head, presence.pieces);
     }
 }
 

@@ -137,13 +137,13 @@ void LoginHandlers::loginSequence(const std::shared_ptr<net::Connection>& connec
         return;
     }
     connection->setAuthenticatedUser({});  // no SUCCESS_GROUPFORM is awaited on this login
-    // Built from the entries each employee keeps in the wire code page: no conversion per login.
-    std::string chart = services_.chart.lock().MakeChartWire();
+    // The groups' cached pieces, shared with every other login since they last changed.
+    data::WirePieces chart = services_.chart.lock().ChartWire();
     if (chart.empty()) {
         refuse(connection, kNoChart);
         return;
     }
-    server.SendBufferStructure(connection, protocol::ADD_TEAM, chart);
+    server.SendBufferStructure(connection, protocol::ADD_TEAM, chart.head, chart.pieces);
     download_.run(connection, request.user, request.address, false);
 }
 

@@ -119,13 +119,14 @@ void PresenceHandlers::newGroupList(HandlerContext& context) {
     if (!context.connection) {
         return;
     }
-    std::string chart = services_.chart.lock().MakeChartWire();
+    data::WirePieces chart = services_.chart.lock().ChartWire();
     if (chart.empty()) {
         services_.server.SendBufferStructure(context.connection, protocol::RECEIVE_ERRORCODE,
                                              resultText(protocol::REQUEST_NEW_GROUPLIST, 0));
         return;
     }
-    services_.server.SendBufferStructure(context.connection, protocol::ADD_TEAM, chart);
+    services_.server.SendBufferStructure(context.connection, protocol::ADD_TEAM, chart.head,
+                                         chart.pieces);
 }
 
 void PresenceHandlers::registerWith(HandlerTable& table, HandlerServices& services) {

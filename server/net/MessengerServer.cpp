@@ -140,6 +140,34 @@ bool MessengerServer::SendBufferStructure(const std::shared_ptr<net::Connection>
     return queueToConnection(c, m.header, &m.body, std::move(ifUndelivered));
 }
 
+bool MessengerServer::SendBufferStructure(const std::shared_ptr<net::Connection>& c,
+                                          std::uint8_t command, std::string_view textHead,
+                                          std::span<const net::SharedBytes> pieces) {
+    std::size_t size = textHead.size();
+    for (const net::SharedBytes& p : pieces) {
+        size += p->size();
+    }
+    std::optional<std::string> head = protocol::textPacketHead(command, size, wireServerNameRef());
+    if (!head) {
+        // Too long for the count field: packed as any text is.
+        std::string text(textHead);
+        for (const net::SharedBytes& p : pieces) {
+            text.append(*p);
+        }
+        return SendBufferStructure(c, command, text);
+    }
+    logSend("SendBufferStructure", command);
+    if (!c || c->state() == net::ConnState::Free) {
+        return false;
+    }
+    head->append(textHead);
+    bool queued = c->queuePieces(*head, pieces) == net::QueueResult::Queued;
+    if (queued) {
+        ServerMetrics::instance().packetOut(command);
+    }
+    return queued;
+}
+
 bool MessengerServer::relayText(const net::Peer& peer, std::uint8_t command,
                                 std::string_view wireText, std::string_view receivedPacket,
                                 const NoteFor& noteFor) {

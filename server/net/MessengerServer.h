@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -69,6 +70,10 @@ class MessengerServer {
     // should the connection close before the packet reached its socket.
     bool SendBufferStructure(const std::shared_ptr<net::Connection>& c, std::uint8_t command,
                              std::string_view wireText, net::UndeliveredPtr ifUndelivered = {});
+    // The same for a text kept as a head and shared pieces (the chart and presence texts): the
+    // pieces are queued, not copied.
+    bool SendBufferStructure(const std::shared_ptr<net::Connection>& c, std::uint8_t command,
+                             std::string_view textHead, std::span<const net::SharedBytes> pieces);
     // A text (wire) a handler passes on to one peer, after the SendBufferStructure log line:
     // when it is the whole text of the packet received (receivedPacket, of which wireText is a
     // view), that body goes out as received under a header of ours; otherwise it is packed as

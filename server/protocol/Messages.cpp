@@ -21,6 +21,23 @@ TextMessage textMessage(std::uint8_t command, std::string_view wireText,
     return m;
 }
 
+std::optional<std::string> textPacketHead(std::uint8_t command, std::size_t textSize,
+                                          std::string_view wireServerName) {
+    constexpr std::size_t kCount = 8;  // ST_TEXT's count field, NUL-padded decimal
+    char count[kCount] = {};
+    auto [end, ec] = std::to_chars(count, count + kCount - 1, textSize);
+    if (ec != std::errc()) {
+        return std::nullopt;
+    }
+    BASE header = justCommandHeader(command, wireServerName);
+    header.kind = kKindText;
+    header.setLength(kCount + textSize);
+    std::string head(kBaseSize, '\0');
+    header.toBytes(head.data());
+    head.append(count, kCount);
+    return head;
+}
+
 std::optional<std::string_view> forwardableBody(std::string_view wireText,
                                                 std::string_view receivedPacket) {
     constexpr std::size_t kCount = 8;  // ST_TEXT's count field

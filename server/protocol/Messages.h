@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "server/protocol/BASE.h"
@@ -22,6 +23,12 @@ struct TextMessage {
 // Kind 22 and an ST_TEXT whose count is the text's byte length (no NUL counted).
 TextMessage textMessage(std::uint8_t command, std::string_view wireText,
                         std::string_view wireServerName);
+
+// The start of the packet textMessage() would build for a text of textSize bytes: the header
+// and the ST_TEXT count, the text's bytes to follow. Nothing when the count field cannot hold
+// the size.
+std::optional<std::string> textPacketHead(std::uint8_t command, std::size_t textSize,
+                                          std::string_view wireServerName);
 
 // The body of a received packet (header and body) that already is, byte for byte, the body
 // textMessage() would build for `wireText` (a view into that packet): a kind-22 ST_TEXT whose

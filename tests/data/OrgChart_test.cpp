@@ -161,13 +161,17 @@ TEST_F(OrgChartTest, PresenceLinesOfOfflineAndOnlineEmployees) {
 TEST_F(OrgChartTest, WireTextsFollowEveryChangeOfTheChart) {
     group("00", "영업본부", 0);
     group("0001", "동부", 1);
+    group("000101", "동부1팀", 1);
+    group("0002", "서부", 2);
     member("on", "00", 1, "10.1.1.1", 1);
     member("off", "0001", 2, "", 0);
+    member("west", "0002", 3, "", 0);
     ASSERT_TRUE(chart_.LoadChart(context(), "영업본부"));
     auto sameAsConverted = [&] {
         auto access = chart_.lock();
-        EXPECT_EQ(access.MakeChartWire(), orvane::CodePage::toWire(access.MakeChartText()));
-        EXPECT_EQ(access.MakePresenceWire(), orvane::CodePage::toWire(access.MakePresenceText()));
+        EXPECT_EQ(access.ChartWire().joined(), orvane::CodePage::toWire(access.MakeChartText()));
+        EXPECT_EQ(access.PresenceWire().joined(),
+                  orvane::CodePage::toWire(access.MakePresenceText()));
     };
     sameAsConverted();
     chart_.lock().FindEmployee("on")->SetAwayState(true, "점심 식사");
@@ -180,7 +184,28 @@ TEST_F(OrgChartTest, WireTextsFollowEveryChangeOfTheChart) {
     sameAsConverted();
     chart_.SetVersion("7");
     sameAsConverted();
-    EXPECT_NE(chart_.lock().MakeChartWire().find("7|"), std::string::npos);
+    EXPECT_NE(chart_.lock().ChartWire().joined().find("7|"), std::string::npos);
+}
+
+// A login shares the pieces of the groups that did not change since the last one; a change
+// rebuilds the piece of its own group only.
+TEST_F(OrgChartTest, WirePiecesOfUnchangedGroupsAreShared) {
+    group("00", "본사", 0);
+    group("0001", "동부", 1);
+    group("0002", "서부", 2);
+    member("east", "0001", 1, "", 0);
+    member("west", "0002", 2, "", 0);
+    ASSERT_TRUE(chart_.LoadChart(context(), "본사"));
+    auto pieces = [&] { return chart_.lock().ChartWire().pieces; };
+    std::vector<orvane::data::SharedWire> before = pieces();
+    ASSERT_EQ(before.size(), 4u);  // root, east, west, the root's close
+    EXPECT_EQ(pieces(), before);
+    chart_.lock().FindEmployee("west")->SetOnlineState(true, "10.0.0.2", false, {});
+    std::vector<orvane::data::SharedWire> after = pieces();
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_EQ(after[1], before[1]);
+    EXPECT_NE(after[2], before[2]);
+    EXPECT_NE(after[2]->find("10.0.0.2"), std::string::npos);
 }
 
 TEST_F(OrgChartTest, EmployeeStateChanges) {
