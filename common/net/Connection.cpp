@@ -9,6 +9,18 @@ namespace {
 // everything queued is written, the connection keeps none (most connections are idle most of
 // the time, and there are thousands of them).
 constexpr std::size_t kKeepArena = 16 * 1024;
+// The few entries a relayed packet or two need stay even on an idle connection, so that a
+// conversation's every packet does not allocate its batch's lists afresh.
+constexpr std::size_t kKeepEntries = 4;
+
+template <class T>
+void clearKeepingFew(std::vector<T>& v, std::size_t keep) {
+    if (v.capacity() > keep) {
+        std::vector<T>().swap(v);
+    } else {
+        v.clear();
+    }
+}
 
 }  // namespace
 
@@ -56,6 +68,9 @@ void Connection::OutBatch::addNote(UndeliveredPtr note) {
 }
 
 void Connection::OutBatch::addShared(const SharedBytes& b) {
+    if (segments.capacity() == 0) {
+        segments.reserve(kKeepEntries);
+    }
     segments.push_back(Segment{b, 0, b->size()});
     bytes += b->size();
 }
@@ -66,14 +81,9 @@ void Connection::OutBatch::clear(std::size_t keepCapacity) {
     } else {
         arena.clear();
     }
-    segments.clear();
-    if (segments.capacity() > 64 || keepCapacity == 0) {
-        std::vector<Segment>().swap(segments);
-    }
-    notes.clear();
-    if (keepCapacity == 0) {
-        notes.shrink_to_fit();
-    }
+    std::size_t keepEntries = keepCapacity == 0 ? kKeepEntries : 64;
+    clearKeepingFew(segments, keepEntries);
+    clearKeepingFew(notes, keepEntries);
     bytes = 0;
 }
 
@@ -170,7 +180,7 @@ void Connection::startWrite(std::uint64_t generation) {
         // its notes for the release).
         if (writing_.empty()) {
             writing_.clear(0);
-            std::vector<asio::const_buffer>().swap(gather_);
+            clearKeepingFew(gather_, kKeepEntries);
         }
         return;
     }

@@ -324,6 +324,14 @@ bool NetEngine::frame(const std::shared_ptr<Connection>& c, std::string_view& by
         if (policy_.onPacketRead) {
             policy_.onPacketRead(packet);
         }
+        if (batch.empty() && policy_.handleOnLoop &&
+            c->queuedIn_.load(std::memory_order_acquire) == 0 && policy_.handleOnLoop(c, packet)) {
+            bytes.remove_prefix(f.size);
+            if (c->idleFromLastPacket_) {
+                c->idleSince_ = std::chrono::steady_clock::now();
+            }
+            continue;
+        }
         if (batch.empty()) {
             batch = pool_->thread(c->workThread()).takeBuffer();
         }

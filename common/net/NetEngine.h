@@ -84,6 +84,11 @@ struct ListenPolicy {
     std::string greetingLine;                   // logged after the greeting when not empty
     // Called on the I/O loop for every complete packet (for log lines).
     std::function<void(std::string_view packet)> onPacketRead;
+    // Called on the I/O loop for a complete packet of a connection that has nothing waiting for
+    // its work thread, so that handling it right there keeps the connection's order. True when
+    // it handled the packet, which then never reaches the work thread; false, having done
+    // nothing, to have it posted as usual. Must not wait for anything.
+    std::function<bool(const std::shared_ptr<Connection>&, std::string_view packet)> handleOnLoop;
 };
 
 class NetEngine {

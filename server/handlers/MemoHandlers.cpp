@@ -2,12 +2,14 @@
 
 #include "HandlerServices.h"
 #include "WireFields.h"
+#include "common/CFieldTokenizer.h"
 #include "server/data/DataStore.h"
 #include "server/data/TextFields.h"
 #include "server/metrics/ServerMetrics.h"
 #include "server/net/HandlerTable.h"
 #include "server/net/MessengerServer.h"
 #include "server/protocol/CommandTable.h"
+#include "server/protocol/Messages.h"
 
 namespace orvane::server {
 namespace {
@@ -35,6 +37,35 @@ void MemoHandlers::memo(HandlerContext& context, std::string_view wireText) {
         return;
     }
     deliver(userKey(f[3]), wireText, context.packet);
+}
+
+bool MemoHandlers::memoOnLoop(LoopContext& context, std::string_view wireText) {
+    FieldViews fields{wireText, '|'};
+    fields.next();
+    std::string_view sender = fields.next();
+    fields.next();
+    std::string_view recipient = fields.next();
+    if (!senderIsLoggedInUser(context.connection, sender) ||
+        !protocol::forwardableBody(wireText, context.packet)) {
+        return false;
+    }
+    net::Peer target = services_.server.findPeer(userKey(recipient));
+    if (!target) {
+        return false;
+    }
+    context.begin();
+    data::DataStore& store = services_.store;
+    if (services_.server.relayText(target, protocol::MEMO_COMMAND, wireText, context.packet,
+                                   [&store](const net::SharedBytes& packet) {
+                                       return LeftMemo::ifPacketUndelivered(packet, store);
+                                   })) {
+        ServerMetrics::instance().memoRelayed();
+        return true;
+    }
+    // The recipient went away meanwhile: kept as for an offline user, by the work thread.
+    services_.server.onWorkThread(
+        context.connection, [memo = LeftMemo::ofMemoText(wireText), &store] { memo.post(store); });
+    return true;
 }
 
 void MemoHandlers::deliver(const std::string& recipientKey, std::string_view wireText,
@@ -111,6 +142,9 @@ void MemoHandlers::registerWith(HandlerTable& table, HandlerServices& services) 
     auto h = std::make_shared<MemoHandlers>(services);
     table.onText(protocol::MEMO_COMMAND,
                  [h](HandlerContext& c, std::string_view text) { h->memo(c, text); });
+    table.onTextOnLoop(protocol::MEMO_COMMAND, [h](LoopContext& c, std::string_view text) {
+        return h->memoOnLoop(c, text);
+    });
     table.onText(protocol::MEMO_MULTICOMMAND,
                  [h](HandlerContext& c, std::string_view text) { h->multiMemo(c, text); });
 }

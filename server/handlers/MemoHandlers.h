@@ -5,7 +5,8 @@
 // the recipient's connection closes before the memo reached its socket; the sender gets no
 // answer.
 //
-// One object serves every connection; its handlers run on the work threads. Borrows the
+// One object serves every connection; its handlers run on the work threads, but for a memo to
+// a logged-in recipient that the sender's own I/O loop passes on (memoOnLoop). Borrows the
 // services, which outlive it.
 
 #include <memory>
@@ -23,6 +24,7 @@ namespace orvane::server {
 
 class HandlerTable;
 struct HandlerContext;
+struct LoopContext;
 struct HandlerServices;
 
 class MemoHandlers {
@@ -35,6 +37,10 @@ class MemoHandlers {
     MemoHandlers& operator=(const MemoHandlers&) = delete;
 
     void memo(HandlerContext& context, std::string_view wireText);
+    // On the I/O loop: a memo to a logged-in recipient, passed on as received. False (nothing
+    // done) for anything else, which the work thread's memo() handles: an offline recipient is
+    // stored, and storing may wait.
+    bool memoOnLoop(LoopContext& context, std::string_view wireText);
     void multiMemo(HandlerContext& context, std::string_view wireText);
 
   private:

@@ -1,11 +1,12 @@
 #include "Dispatcher.h"
 
-#include <cstdio>
+#include <cassert>
 #include <optional>
 
 #include "common/net/CSThread.h"
 #include "server/net/Channel.h"
 #include "server/net/MessengerServer.h"
+#include "server/net/PacketLogLines.h"
 #include "server/protocol/CommandTable.h"
 #include "server/protocol/WebHeader.h"
 
@@ -76,11 +77,7 @@ void Dispatcher::dispatch(net::CSThread& thread, const std::shared_ptr<net::Conn
         }
     }
     thread.setCurrentConnection(connection);
-    char line[96];
-    std::string_view name = protocol::commandName(header.command);
-    std::snprintf(line, sizeof line, "%d(%.*s) 명령분석전", header.command,
-                  static_cast<int>(name.size()), name.data());
-    server_.log(line);
+    logCommand(header.command);
     if (allowed(connection, header.command) && entry != nullptr) {
         HandlerContext context{server_, thread, connection, header, packet};
         if (text) {
@@ -90,6 +87,41 @@ void Dispatcher::dispatch(net::CSThread& thread, const std::shared_ptr<net::Conn
         }
     }
     server_.log("Event처리 종료");
+}
+
+void LoopContext::begin() {
+    begun = true;
+    server.log("Analysis 시작합니다.");
+    dispatcher.logCommand(header.command);
+}
+
+void Dispatcher::logCommand(std::uint8_t command) const {
+    server_.log(packetLines::beforeCommand(command));
+}
+
+bool Dispatcher::handleOnLoop(const std::shared_ptr<net::Connection>& connection,
+                              std::string_view packet) const {
+    if (connection->channel() != kMessengerChannel || packet.size() <= protocol::kBaseSize) {
+        return false;
+    }
+    BASE header = BASE::fromBytes(packet.data());
+    const HandlerTable::Entry* entry = handlers_.find(header.command);
+    if (entry == nullptr || !entry->onLoop || !header.hasBody() ||
+        !protocol::isTextKind(header.kind) || !allowed(connection, header.command)) {
+        return false;
+    }
+    std::optional<std::string_view> text =
+        protocol::textOfBody(header.kind, packet.substr(protocol::kBaseSize));
+    if (!text) {
+        return false;
+    }
+    LoopContext context{server_, connection, header, packet, *this};
+    if (!entry->onLoop(context, *text)) {
+        assert(!context.begun);
+        return false;
+    }
+    server_.log("Event처리 종료");
+    return true;
 }
 
 bool Dispatcher::allowed(const std::shared_ptr<net::Connection>& connection,

@@ -28,14 +28,23 @@ class Dispatcher final : public net::WorkHandler {
     void onClose(net::CSThread& thread,
                  const std::shared_ptr<net::Connection>& connection) override;
 
+    // I/O loop: handles a received packet right there when its handler can (see
+    // LoopTextHandler), with the same lines and filters as on a work thread. False when the
+    // packet is to be posted as usual; nothing was done then.
+    bool handleOnLoop(const std::shared_ptr<net::Connection>& connection,
+                      std::string_view packet) const;
+
     // One item: a received packet (body in wire form), a web-gateway packet or an injected
     // item (body ready).
     void dispatch(net::CSThread& thread, const WorkItem& item);
 
   private:
+    friend struct LoopContext;
     void dispatch(net::CSThread& thread, const std::shared_ptr<net::Connection>& connection,
                   const protocol::BASE& header, const std::string_view* body, bool ready,
                   std::string_view packet = {});
+    // "Analysis 시작합니다." and, once the body is read, "<code>(<name>) 명령분석전".
+    void logCommand(std::uint8_t command) const;
     bool allowed(const std::shared_ptr<net::Connection>& connection, std::uint8_t code) const;
     void callHandler(HandlerContext& context, const HandlerTable::Entry& entry,
                      const std::string_view* body, bool ready, protocol::Record* record);

@@ -21,6 +21,7 @@ class CSThread;
 
 namespace orvane::server {
 
+class Dispatcher;
 class MessengerServer;
 
 // What a handler works with. connection is the work item's connection (the thread's current
@@ -36,6 +37,25 @@ struct HandlerContext {
 };
 
 using TextHandler = std::function<void(HandlerContext&, std::string_view wireText)>;
+
+// What a handler run on the I/O loop works with: a received packet of a logged-in messenger
+// connection with nothing else of it waiting for its work thread.
+struct LoopContext {
+    MessengerServer& server;
+    const std::shared_ptr<net::Connection>& connection;
+    const protocol::BASE& header;
+    std::string_view packet;  // header and body as received
+    const Dispatcher& dispatcher;
+    bool begun = false;
+    // Writes the lines that open the handling of a packet; the handler calls it once it has
+    // decided to handle the packet on the loop, before anything else it does.
+    void begin();
+};
+// A text handler that may run on the I/O loop, sparing the packet its trip to the work thread.
+// It must not wait for anything (no store round trip); it returns false, having done nothing and
+// without calling begin(), when the packet needs the work thread after all, whose text handler
+// then handles it as any other.
+using LoopTextHandler = std::function<bool(LoopContext&, std::string_view wireText)>;
 using RecordHandler = std::function<void(HandlerContext&, protocol::Record& record)>;
 using CommandHandler = std::function<void(HandlerContext&)>;
 // The disconnect procedure, run on the close event before the connection is released.
@@ -50,11 +70,14 @@ class HandlerTable {
         TextHandler text;
         RecordHandler record;
         CommandHandler command;
+        LoopTextHandler onLoop;  // optional beside a text handler
     };
 
     void onText(std::uint8_t code, TextHandler h);
     void onRecord(std::uint8_t code, RecordHandler h);
     void onCommand(std::uint8_t code, CommandHandler h);
+    // Adds the loop handler to the text handler of a code (registered first).
+    void onTextOnLoop(std::uint8_t code, LoopTextHandler h);
     void onClose(CloseHandler h) { close_ = std::move(h); }
 
     // The handler of a code; nullptr for a code without one.

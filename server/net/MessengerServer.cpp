@@ -1,10 +1,9 @@
 #include "MessengerServer.h"
 
-#include <cstdio>
-
 #include "common/CodePage.h"
 #include "server/metrics/ServerMetrics.h"
 #include "server/net/Channel.h"
+#include "server/net/PacketLogLines.h"
 #include "server/protocol/CommandTable.h"
 #include "server/protocol/Messages.h"
 
@@ -109,6 +108,9 @@ net::ListenPolicy MessengerServer::policyFor(std::uint16_t port) const {
     p.acceptedLine = "Socket Accepted";
     p.greetingLine = std::string(kGreeting) + " 서버버젼을 전송";
     p.onPacketRead = [this](std::string_view packet) { logReceived(packet); };
+    p.handleOnLoop = [this](const std::shared_ptr<net::Connection>& c, std::string_view packet) {
+        return dispatcher_.handleOnLoop(c, packet);
+    };
     return p;
 }
 
@@ -116,25 +118,14 @@ void MessengerServer::logReceived(std::string_view packet) const {
     ServerMetrics::instance().packetIn(static_cast<std::uint8_t>(packet[0]));
     log_("BASE 구조체를 받는다.");
     if (packet.size() > protocol::kBaseSize) {
-        char line[48];
-        std::snprintf(line, sizeof line, "%d 구조체를 받는다.",
-                      static_cast<unsigned char>(packet[1]));
-        log_(line);
+        log_(packetLines::received(static_cast<std::uint8_t>(packet[1])));
     }
-}
-
-void MessengerServer::logSend(const char* what, std::uint8_t command) const {
-    char line[96];
-    std::string_view name = protocol::commandName(command);
-    std::snprintf(line, sizeof line, "%s(%.*s) : 전송전", what, static_cast<int>(name.size()),
-                  name.data());
-    log_(line);
 }
 
 bool MessengerServer::SendBufferStructure(const std::shared_ptr<net::Connection>& c,
                                           std::uint8_t command, std::string_view wireText,
                                           net::UndeliveredPtr ifUndelivered) {
-    logSend("SendBufferStructure", command);
+    log_(packetLines::sendingText(command));
     const std::string* name = &wireServerNameRef();
     protocol::TextMessage m = protocol::textMessage(command, wireText, *name);
     return queueToConnection(c, m.header, &m.body, std::move(ifUndelivered));
@@ -156,7 +147,7 @@ bool MessengerServer::SendBufferStructure(const std::shared_ptr<net::Connection>
         }
         return SendBufferStructure(c, command, text);
     }
-    logSend("SendBufferStructure", command);
+    log_(packetLines::sendingText(command));
     if (!c || c->state() == net::ConnState::Free) {
         return false;
     }
@@ -171,7 +162,7 @@ bool MessengerServer::SendBufferStructure(const std::shared_ptr<net::Connection>
 bool MessengerServer::relayText(const net::Peer& peer, std::uint8_t command,
                                 std::string_view wireText, std::string_view receivedPacket,
                                 const NoteFor& noteFor) {
-    logSend("SendBufferStructure", command);
+    log_(packetLines::sendingText(command));
     if (!peer || peer.connection->state() == net::ConnState::Free) {
         return false;
     }
@@ -201,7 +192,7 @@ bool MessengerServer::relayText(const net::Peer& peer, std::uint8_t command,
 
 void MessengerServer::Send_JustCommandMessage(const std::shared_ptr<net::Connection>& c,
                                               std::uint8_t command) {
-    logSend("Send_JustCommandMessage", command);
+    log_(packetLines::sendingCommand(command));
     const std::string* name = &wireServerNameRef();
     queueToConnection(c, protocol::justCommandHeader(command, *name), nullptr);
 }
@@ -267,6 +258,16 @@ void MessengerServer::inject(std::uint8_t command, std::optional<std::string> wi
     net::CSThread& thread = engine_->pool().thread(engine_->pool().pick());
     thread.postTask(
         [this, &thread, item = std::move(item)] { dispatcher_.dispatch(thread, item); });
+}
+
+void MessengerServer::onWorkThread(const std::shared_ptr<net::Connection>& c,
+                                   std::function<void()> task) {
+    if (engine_) {
+        int thread = c ? c->workThread() : -1;
+        engine_->pool()
+            .thread(thread >= 0 ? thread : engine_->pool().pick())
+            .postTask(std::move(task));
+    }
 }
 
 std::shared_ptr<net::Connection> MessengerServer::findUser(std::string_view userId,

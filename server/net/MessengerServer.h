@@ -83,6 +83,9 @@ class MessengerServer {
     using NoteFor = std::function<net::UndeliveredPtr(const net::SharedBytes& packet)>;
     bool relayText(const net::Peer& peer, std::uint8_t command, std::string_view wireText,
                    std::string_view receivedPacket, const NoteFor& noteFor);
+    // Runs a task on the connection's work thread, after what is queued there (on any work
+    // thread for a connection without one): for what a handler on the I/O loop must not wait for.
+    void onWorkThread(const std::shared_ptr<net::Connection>& c, std::function<void()> task);
     // Just-command message to one connection, after "Send_JustCommandMessage(<name>) : 전송전".
     void Send_JustCommandMessage(const std::shared_ptr<net::Connection>& c, std::uint8_t command);
     // Packs and queues one packet; nothing is sent to a free connection (false).
@@ -123,7 +126,6 @@ class MessengerServer {
 
   private:
     net::ListenPolicy policyFor(std::uint16_t port) const;
-    void logSend(const char* what, std::uint8_t command) const;
     void logReceived(std::string_view packet) const;
 
     const ServerConfig config_;

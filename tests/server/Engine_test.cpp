@@ -64,6 +64,60 @@ TEST_F(EngineTest, BeforeLoginOnlyAuthorizationAndGroupFormAreHandled) {
     ASSERT_TRUE(waitForLog(logPath(), "Send_JustCommandMessage(STARTSERVICE) : 전송전"));
 }
 
+// A handler that may run on the I/O loop takes a packet there only when nothing of its
+// connection waits for the work thread, so the connection's order holds; what it declines goes
+// to the work thread's handler; what it takes is logged as a work thread logs it.
+TEST_F(EngineTest, PacketsHandledOnTheLoopKeepTheConnectionsOrderAndItsLines) {
+    std::atomic<int> onLoop{0};
+    handlers_.onTextOnLoop(
+        protocol::MEMO_COMMAND, [&](server::LoopContext& ctx, std::string_view text) {
+            if (text.substr(0, 6) != "|loop|") {
+                return false;
+            }
+            ctx.begin();
+            ctx.server.log("loop handler ran");
+            ++onLoop;
+            ctx.server.SendBufferStructure(ctx.connection, protocol::RECEIVE_ERRORCODE, "|3|9|");
+            return true;
+        });
+    ASSERT_EQ(start(), server::MessengerServer::StartResult::Started);
+    auto c = connect();
+    login(c, "kim");
+
+    setMemoGate(false);
+    ASSERT_TRUE(c.sendText(protocol::MEMO_COMMAND, "|slow|"));  // declined: held on its thread
+    ASSERT_TRUE(waitForCalls(protocol::MEMO_COMMAND, 1));
+    ASSERT_TRUE(c.sendText(protocol::MEMO_COMMAND, "|loop|behind|"));  // must wait its turn
+    ASSERT_TRUE(waitForLog(logPath(), "22 구조체를 받는다.", 3));      // read while the first waits
+    setMemoGate(true);
+    expectReply(c, protocol::RECEIVE_ERRORCODE, "|3|1|");
+    expectReply(c, protocol::RECEIVE_ERRORCODE, "|3|1|");
+    auto memos = callsFor(protocol::MEMO_COMMAND);
+    ASSERT_EQ(memos.size(), 2u);
+    EXPECT_EQ(memos[0].text, "|slow|");
+    EXPECT_EQ(memos[1].text, "|loop|behind|");
+    EXPECT_EQ(onLoop.load(), 0);
+
+    ASSERT_TRUE(c.sendText(protocol::MEMO_COMMAND, "|loop|now|"));
+    expectReply(c, protocol::RECEIVE_ERRORCODE, "|3|9|");
+    EXPECT_EQ(onLoop.load(), 1);
+    EXPECT_EQ(callsFor(protocol::MEMO_COMMAND).size(), 2u);
+    ASSERT_TRUE(waitForLog(logPath(), "Event처리 종료", 4));
+    std::string log = logText();
+    std::size_t ran = log.find("loop handler ran");
+    ASSERT_NE(ran, std::string::npos);
+    std::size_t received = log.rfind("22 구조체를 받는다.", ran);
+    std::size_t analysis = log.rfind("Analysis 시작합니다.", ran);
+    std::size_t command = log.rfind("3(MEMO_COMMAND) 명령분석전", ran);
+    std::size_t sent = log.find("SendBufferStructure(RECEIVE_ERRORCODE) : 전송전", ran);
+    std::size_t end = log.find("Event처리 종료", ran);
+    ASSERT_NE(received, std::string::npos);
+    EXPECT_LT(received, analysis);
+    EXPECT_LT(analysis, command);
+    EXPECT_LT(sent, end);
+    ASSERT_NE(end, std::string::npos);
+}
+
 TEST_F(EngineTest, UnknownCodeIsLoggedWithAnEmptyNameAndTheConnectionStaysOpen) {
     ASSERT_EQ(start(), server::MessengerServer::StartResult::Started);
     auto c = connect();
