@@ -88,7 +88,8 @@ void Connection::OutBatch::clear(std::size_t keepCapacity) {
 }
 
 template <class Add>
-QueueResult Connection::enqueue(std::size_t length, std::uint64_t expected, Add add) {
+QueueResult Connection::enqueue(std::size_t length, std::uint64_t expected, Add add,
+                                WantedWrites* wanted) {
     bool kick = false;
     bool overflow = false;
     std::uint64_t generation = 0;
@@ -113,7 +114,9 @@ QueueResult Connection::enqueue(std::size_t length, std::uint64_t expected, Add 
         engine_.outputOverflow(shared_from_this());
         return QueueResult::Overflow;
     }
-    if (kick) {
+    if (kick && wanted != nullptr) {
+        wanted->emplace_back(shared_from_this(), generation);
+    } else if (kick) {
         engine_.wantWrite(shared_from_this(), generation);
     }
     return QueueResult::Queued;
@@ -128,11 +131,14 @@ QueueResult Connection::queue(std::string_view bytes, UndeliveredPtr ifUndeliver
 }
 
 QueueResult Connection::queueShared(const SharedBytes& bytes, UndeliveredPtr ifUndelivered,
-                                    std::uint64_t generation) {
-    return enqueue(bytes->size(), generation, [&bytes, &ifUndelivered](OutBatch& b) {
-        b.addShared(bytes);
-        b.addNote(std::move(ifUndelivered));
-    });
+                                    std::uint64_t generation, WantedWrites* wanted) {
+    return enqueue(
+        bytes->size(), generation,
+        [&bytes, &ifUndelivered](OutBatch& b) {
+            b.addShared(bytes);
+            b.addNote(std::move(ifUndelivered));
+        },
+        wanted);
 }
 
 QueueResult Connection::queuePieces(std::string_view head, std::span<const SharedBytes> pieces,

@@ -35,6 +35,11 @@ enum class ConnState : int { Free = 0, Connected = 1, LoggedIn = 2 };
 
 enum class QueueResult { Queued, Dropped, Overflow };
 
+// Connections whose writes are to start, with the generation each was asked for: a caller that
+// queues to many connections at once collects them and hands them to the loop in one go
+// (NetEngine::wantWrites).
+using WantedWrites = std::vector<std::pair<std::shared_ptr<class Connection>, std::uint64_t>>;
+
 // Queue to whatever peer the connection serves now (the caller's own work item's connection).
 inline constexpr std::uint64_t kAnyGeneration = ~std::uint64_t{0};
 
@@ -79,9 +84,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
     QueueResult queue(std::string_view bytes, UndeliveredPtr ifUndelivered = {},
                       std::uint64_t generation = kAnyGeneration);
     // Queues a buffer shared with other connections (a broadcast packs once), or kept by the
-    // note (a relayed memo), with the same results.
+    // note (a relayed memo), with the same results. With `wanted`, a write to start is added
+    // there rather than handed to the loop at once.
     QueueResult queueShared(const SharedBytes& bytes, UndeliveredPtr ifUndelivered = {},
-                            std::uint64_t generation = kAnyGeneration);
+                            std::uint64_t generation = kAnyGeneration,
+                            WantedWrites* wanted = nullptr);
 
     // Queues one packet made of a head (copied) and pieces shared with other packets, written
     // in that order, with the same results.
@@ -115,7 +122,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     };
 
     template <class Add>
-    QueueResult enqueue(std::size_t length, std::uint64_t generation, Add add);
+    QueueResult enqueue(std::size_t length, std::uint64_t generation, Add add,
+                        WantedWrites* wanted = nullptr);
 
     // I/O loop only.
     void startWrite(std::uint64_t generation);

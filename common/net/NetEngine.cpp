@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <future>
+#include <iterator>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -352,6 +353,27 @@ void NetEngine::wantWrite(std::shared_ptr<Connection> c, std::uint64_t generatio
         post = !writesPosted_;
         writesPosted_ = true;
     }
+    if (post) {
+        asio::post(io_, [this] { startWantedWrites(); });
+    }
+}
+
+void NetEngine::wantWrites(WantedWrites& wanted) {
+    if (wanted.empty()) {
+        return;
+    }
+    bool post = false;
+    {
+        std::lock_guard lock(writesMutex_);
+        if (writesWanted_.empty()) {
+            writesWanted_.swap(wanted);
+        } else {
+            std::move(wanted.begin(), wanted.end(), std::back_inserter(writesWanted_));
+        }
+        post = !writesPosted_;
+        writesPosted_ = true;
+    }
+    wanted.clear();
     if (post) {
         asio::post(io_, [this] { startWantedWrites(); });
     }

@@ -3,13 +3,16 @@
 //
 // - One I/O loop thread accepts, reads and writes. A readable connection is read with as many
 //   bytes as are waiting into a loop-owned scratch buffer; every complete packet found there
-//   goes, in one batch per read, to the connection's work thread. Only the bytes of a packet
-//   still arriving are kept on the connection, so an idle connection holds no buffer.
+//   goes, in one batch per read, to the connection's work thread, unless the listener's
+//   handleOnLoop takes it right there (only while nothing of that connection waits for its
+//   work thread, so its order holds). Only the bytes of a packet still arriving are kept on the
+//   connection, so an idle connection holds no buffer.
 // - N work threads (CThreadPool), each with its own queue. A pooled connection is bound for its
 //   whole life to the least-loaded one, so its packets are handled one at a time and in order.
 // - Sending: any thread queues packed bytes on a connection (Connection::queue); the I/O loop
-//   writes each connection's queue in order with gather writes. A broadcast packs once and
-//   queues the same shared buffer on every receiver.
+//   writes each connection's queue in order with gather writes, starting the writes of every
+//   connection that got output since its last round in one handler. A broadcast packs once
+//   and queues the same shared buffer on every receiver.
 // - Bounds: a packet not complete within packetTimeout is discarded and its connection closed;
 //   a body above maxBody closes the connection before anything is allocated for it; output
 //   that stalls past packetTimeout or exceeds maxPendingOutput closes the connection.
@@ -138,6 +141,10 @@ class NetEngine {
     // a connection paused because too much of its input was waiting.
     void inputHandled(const std::shared_ptr<Connection>& c, std::size_t n);
 
+    // Hands the writes a caller collected while queuing to many connections to the loop at once
+    // (see Connection::queueShared); leaves `wanted` empty.
+    void wantWrites(WantedWrites& wanted);
+
   private:
     friend class Connection;
 
@@ -193,9 +200,9 @@ class NetEngine {
     std::vector<char> scratch_;                       // I/O loop only
     std::mutex writesMutex_;
     // Connections whose writes the loop starts next, with the generation each was asked for.
-    std::vector<std::pair<std::shared_ptr<Connection>, std::uint64_t>> writesWanted_;  // guarded
-    bool writesPosted_ = false;  // guarded by writesMutex_: startWantedWrites() is posted
-    std::vector<std::pair<std::shared_ptr<Connection>, std::uint64_t>> writesStarting_;  // loop
+    WantedWrites writesWanted_;    // guarded by writesMutex_
+    bool writesPosted_ = false;    // guarded by writesMutex_: startWantedWrites() is posted
+    WantedWrites writesStarting_;  // I/O loop only
     std::atomic<std::uint16_t> port_{0};
     std::atomic<std::size_t> unpooledCount_{0};
     asio::executor_work_guard<asio::io_context::executor_type> work_;

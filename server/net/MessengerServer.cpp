@@ -226,12 +226,17 @@ bool MessengerServer::broadcast(const BASE& header, const Record* record) {
     // Queued outside the connection-list lock: logins, closes and the sweep need it meanwhile.
     bool any = false;
     std::uint64_t queued = 0;
+    net::WantedWrites wanted;
     for (net::Connection* c : engine_->sockets().snapshot()) {
         if (c->loggedIn()) {
             any = true;
-            queued += c->queueShared(packed) == net::QueueResult::Queued ? 1 : 0;
+            queued +=
+                c->queueShared(packed, {}, net::kAnyGeneration, &wanted) == net::QueueResult::Queued
+                    ? 1
+                    : 0;
         }
     }
+    engine_->wantWrites(wanted);
     ServerMetrics::instance().packetOut(header.command, queued);
     return any;
 }
