@@ -11,16 +11,17 @@ constexpr std::size_t kWriteAt = 256 * 1024;
 constexpr auto kWriteEvery = std::chrono::milliseconds(50);
 // Lines for standard error beyond this wait are not copied there (the file still has them).
 constexpr std::size_t kStderrBacklog = 4 * 1024 * 1024;
-// The writer hands a buffer this large at most back for the next lines.
+// The writer keeps a buffer this large at most for the next lines.
 constexpr std::size_t kKeepSpare = 4 * 1024 * 1024;
-// A thread's line buffers keep at most this much memory between lines.
-constexpr std::size_t kKeepLine = 64 * 1024;
 
 // The stamp of the current second, kept per thread so that formatting a line needs no lock.
 struct Stamp {
     std::time_t second = -1;
     int day = 0;
     char prefix[16] = {};
+    std::size_t length = 0;
+
+    std::string_view text() const { return {prefix, length}; }
 };
 
 int dayOf(const std::tm& t) {
@@ -35,26 +36,27 @@ const Stamp& currentStamp() {
         localtime_r(&now, &local);
         stamp.second = now;
         stamp.day = dayOf(local);
-        std::snprintf(stamp.prefix, sizeof stamp.prefix, "[%02d:%02d:%02d] ", local.tm_hour,
-                      local.tm_min, local.tm_sec);
+        int n = std::snprintf(stamp.prefix, sizeof stamp.prefix, "[%02d:%02d:%02d] ", local.tm_hour,
+                              local.tm_min, local.tm_sec);
+        stamp.length = std::min(static_cast<std::size_t>(std::max(n, 0)), sizeof stamp.prefix - 1);
     }
     return stamp;
 }
 
-// One journal entry per log line: a line break inside the text becomes a blank.
-void appendForStderr(std::string& out, std::string_view text) {
+// One journal entry per log line: its text without the stamp and the line end; a line break
+// inside the text becomes a blank.
+void appendForStderr(std::string& out, std::string_view line) {
+    std::size_t stampEnd = line.find("] ");
+    std::string_view text = line.substr(stampEnd == std::string_view::npos ? 0 : stampEnd + 2);
+    if (text.ends_with("\r\n")) {
+        text.remove_suffix(2);
+    }
     std::size_t from = out.size();
     out.append(text);
     std::replace_if(
         out.begin() + static_cast<std::ptrdiff_t>(from), out.end(),
         [](char c) { return c == '\n' || c == '\r'; }, ' ');
     out += '\n';
-}
-
-void trim(std::string& buffer) {
-    if (buffer.capacity() > kKeepLine) {
-        std::string().swap(buffer);
-    }
 }
 
 }  // namespace
@@ -89,39 +91,15 @@ bool DailyLog::open() {
 
 void DailyLog::write(std::string_view text) {
     const Stamp& stamp = currentStamp();
-    thread_local std::string line;
-    line.assign(stamp.prefix);
-    line.append(text);
-    line.append("\r\n");
-    thread_local std::string copy;
-    copy.clear();
-    if (copyToStderr_) {
-        appendForStderr(copy, text);
+    std::size_t size = LogLines::lineSize(stamp.text(), text);
+    std::size_t before = pendingBytes_.fetch_add(size, std::memory_order_relaxed);
+    if (before + size > maxPending_ || !lines_.append(stamp.text(), text, stamp.day)) {
+        pendingBytes_.fetch_sub(size, std::memory_order_relaxed);
+        overflowed_.fetch_add(1, std::memory_order_relaxed);
+        dropped_.fetch_add(1, std::memory_order_relaxed);
+        return;
     }
-    bool wakeWriter = false;
-    {
-        std::lock_guard lock(linesLock_);
-        if (!copy.empty() && stderrPending_.size() < kStderrBacklog) {
-            stderrPending_.append(copy);
-        }
-        std::size_t before = pendingBytes_.load(std::memory_order_relaxed);
-        if (before + line.size() > maxPending_) {
-            ++overflowed_;
-            ++droppedTotal_;
-        } else {
-            if (pending_.empty() || pending_.back().day != stamp.day) {
-                pending_.push_back(Batch{stamp.day, std::move(spare_), 0});
-                spare_.clear();
-            }
-            pending_.back().bytes.append(line);
-            ++pending_.back().lines;
-            pendingBytes_.store(before + line.size(), std::memory_order_relaxed);
-            wakeWriter = before < kWriteAt && before + line.size() >= kWriteAt;
-        }
-    }
-    trim(line);
-    trim(copy);
-    if (wakeWriter) {
+    if (before < kWriteAt && before + size >= kWriteAt) {
         // Taking the writer's mutex orders this with its check of the pending size.
         { std::lock_guard lock(mutex_); }
         wake_.notify_one();
@@ -141,8 +119,7 @@ std::filesystem::path DailyLog::currentPath() const {
 }
 
 std::uint64_t DailyLog::droppedLines() const {
-    std::lock_guard lock(linesLock_);
-    return droppedTotal_;
+    return dropped_.load(std::memory_order_relaxed);
 }
 
 bool DailyLog::openForDay(int day) {
@@ -161,9 +138,25 @@ bool DailyLog::openForDay(int day) {
     return true;
 }
 
-void DailyLog::writeBatches(std::vector<Batch>& batches) {
+void DailyLog::queue(const std::vector<LogLines::Line>& lines) {
+    bool toStderr = copiesToStderr();
+    for (const LogLines::Line& line : lines) {
+        if (batches_.empty() || batches_.back().day != line.day) {
+            batches_.push_back(Batch{line.day, std::move(spare_), 0});
+            spare_.clear();
+        }
+        batches_.back().bytes.append(line.bytes);
+        ++batches_.back().lines;
+        heldBytes_ += line.bytes.size();
+        if (toStderr && stderrText_.size() < kStderrBacklog) {
+            appendForStderr(stderrText_, line.bytes);
+        }
+    }
+}
+
+void DailyLog::writeBatches() {
     std::uint64_t refused = 0;
-    for (Batch& b : batches) {
+    for (Batch& b : batches_) {
         // A new day: if its file cannot be opened, the old one stays in use rather than
         // losing lines.
         if (b.day != openDay_) {
@@ -175,11 +168,18 @@ void DailyLog::writeBatches(std::vector<Batch>& batches) {
             std::clearerr(file_);
         }
     }
+    pendingBytes_.fetch_sub(heldBytes_, std::memory_order_relaxed);
+    heldBytes_ = 0;
     if (refused > 0) {
         unreported_ += refused;
-        std::lock_guard lock(linesLock_);
-        droppedTotal_ += refused;
+        dropped_.fetch_add(refused, std::memory_order_relaxed);
     }
+    std::string& reuse = batches_.front().bytes;
+    if (reuse.capacity() <= kKeepSpare && reuse.capacity() > spare_.capacity()) {
+        reuse.clear();
+        spare_.swap(reuse);
+    }
+    batches_.clear();
 }
 
 void DailyLog::writeLostNotice() {
@@ -192,7 +192,7 @@ void DailyLog::writeLostNotice() {
         return;  // the count stays until the file takes lines again
     }
     unreported_ = 0;
-    if (copyToStderr_) {
+    if (copiesToStderr()) {
         writeStderr(text + "\n");
     }
 }
@@ -203,13 +203,12 @@ void DailyLog::writeStderr(const std::string& text) {
 }
 
 void DailyLog::writerLoop() {
-    Round round;
     std::unique_lock lock(mutex_);
     for (;;) {
+        // Lines held back until the file opens do not count as work that wakes the writer.
         wake_.wait_for(lock, kWriteEvery, [this] {
-            return stopping_ || openWanted_ != 0 ||
-                   pendingBytes_.load(std::memory_order_relaxed) >= kWriteAt ||
-                   flushWanted_ > flushDone_;
+            return stopping_ || openWanted_ != 0 || flushWanted_ > flushDone_ ||
+                   pendingBytes_.load(std::memory_order_relaxed) >= heldBytes_ + kWriteAt;
         });
         if (openWanted_ != 0) {
             int day = openWanted_;
@@ -220,42 +219,29 @@ void DailyLog::writerLoop() {
             openResult_ = opened ? 1 : 0;
             fileOpen_ = fileOpen_ || opened;
         }
-        {
-            // Everything written before a flush request is in the lines taken now.
-            std::lock_guard lines(linesLock_);
-            if (fileOpen_) {
-                round.batches.swap(pending_);
-                pendingBytes_.store(0, std::memory_order_relaxed);
-            }
-            round.stderrText.swap(stderrPending_);
-            round.overflowed = overflowed_;
-            overflowed_ = 0;
-        }
         std::uint64_t served = flushWanted_;
         bool stop = stopping_;
+        bool fileOpen = fileOpen_;
         lock.unlock();
 
-        unreported_ += round.overflowed;
-        if (!round.stderrText.empty()) {
-            writeStderr(round.stderrText);
-        }
-        if (!round.batches.empty()) {
-            writeBatches(round.batches);
-            std::string& reuse = round.batches.front().bytes;
-            if (reuse.capacity() <= kKeepSpare) {
-                reuse.clear();
-                std::lock_guard lines(linesLock_);
-                if (spare_.capacity() < reuse.capacity()) {
-                    spare_.swap(reuse);
-                }
+        // Everything written before a flush request is in the lines taken now. On the way out
+        // no thread writes any more, so nothing is left waiting for a predecessor.
+        lines_.take(taken_, stop);
+        unreported_ += overflowed_.exchange(0, std::memory_order_relaxed);
+        queue(taken_);
+        if (!stderrText_.empty()) {
+            writeStderr(stderrText_);
+            stderrText_.clear();
+            if (stderrText_.capacity() > kKeepSpare) {
+                std::string().swap(stderrText_);
             }
+        }
+        if (fileOpen && !batches_.empty()) {
+            writeBatches();
         }
         if (unreported_ > 0 && file_ != nullptr) {
             writeLostNotice();
         }
-        round.batches.clear();
-        round.stderrText.clear();
-        trim(round.stderrText);
 
         lock.lock();
         flushDone_ = served;

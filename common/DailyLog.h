@@ -3,11 +3,11 @@
 // the day is appended to, and lines stamped after midnight go to the new day's file.
 //
 // Owns the open file and a writer thread. write() is safe from any thread and never waits for
-// the disk: the caller formats its line without any shared lock (the stamp is cached per
-// thread), then appends it under a short lock to the pending lines, which the writer thread
-// takes whole and writes out at least every 50 ms, at once when much has piled up, on flush()
-// and when the log is destroyed. Only the writer thread touches the file, its opening by open()
-// and the day switch included. Lines written before open() wait in memory.
+// the disk nor for another writing thread: the caller formats its line (the stamp is cached per
+// thread) into a buffer of its own (LogLines), and the writer thread gathers the lines of all
+// threads in the order they were written, at least every 50 ms, at once when much has piled up,
+// on flush() and when the log is destroyed. Only the writer thread touches the file, its opening
+// by open() and the day switch included. Lines written before open() wait in memory.
 //
 // When the disk stalls and the pending lines reach their bound, further lines are dropped and
 // counted; so are lines the file refused (disk full, I/O error). Once the file takes lines again,
@@ -28,7 +28,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/SpinLock.h"
+#include "common/LogLines.h"
 
 namespace orvane {
 
@@ -59,8 +59,8 @@ class DailyLog {
     std::filesystem::path currentPath() const;
 
     // Also copy every line to standard error (set before the first line, from one thread).
-    void copyToStderr(bool on) { copyToStderr_ = on; }
-    bool copiesToStderr() const { return copyToStderr_; }
+    void copyToStderr(bool on) { copyToStderr_.store(on, std::memory_order_relaxed); }
+    bool copiesToStderr() const { return copyToStderr_.load(std::memory_order_relaxed); }
 
     // Lines lost since the log was made: dropped while the writer could not keep up, or refused
     // by the file.
@@ -73,16 +73,10 @@ class DailyLog {
         std::string bytes;
         std::uint64_t lines = 0;
     };
-    // What the writer took in one round.
-    struct Round {
-        std::vector<Batch> batches;
-        std::string stderrText;
-        std::uint64_t overflowed = 0;
-    };
-
     // Writer thread only.
     bool openForDay(int day);
-    void writeBatches(std::vector<Batch>& batches);
+    void queue(const std::vector<LogLines::Line>& lines);
+    void writeBatches();
     void writeLostNotice();
     void writeStderr(const std::string& text);
     void writerLoop();
@@ -90,19 +84,13 @@ class DailyLog {
     const std::filesystem::path folder_;
     const NameForDay nameForDay_;
     const std::size_t maxPending_;
-    bool copyToStderr_ = false;
+    std::atomic<bool> copyToStderr_{false};
 
-    // The lines waiting for the writer; every thread takes this lock for every line, so it is
-    // a spin lock held only to append or to swap.
-    mutable SpinLock linesLock_;
-    std::vector<Batch> pending_;                // guarded by linesLock_
-    std::atomic<std::size_t> pendingBytes_{0};  // written under linesLock_
-    std::string stderrPending_;                 // guarded by linesLock_
-    // A buffer the writer emptied, handed to the next batch so that appending a line under the
-    // lock rarely grows a buffer there. Guarded by linesLock_.
-    std::string spare_;
-    std::uint64_t overflowed_ = 0;  // guarded by linesLock_: dropped, not yet handed to the writer
-    std::uint64_t droppedTotal_ = 0;  // guarded by linesLock_
+    LogLines lines_;
+    // Bytes of the lines accepted and not yet written to the file (or refused by it).
+    std::atomic<std::size_t> pendingBytes_{0};
+    std::atomic<std::uint64_t> overflowed_{0};  // dropped, not yet counted by the writer
+    std::atomic<std::uint64_t> dropped_{0};     // all lines lost
 
     // The writer's wake-ups and the requests to it.
     mutable std::mutex mutex_;
@@ -119,6 +107,14 @@ class DailyLog {
     std::FILE* file_ = nullptr;     // writer thread only
     int openDay_ = -1;              // writer thread only
     std::uint64_t unreported_ = 0;  // writer thread only: lost lines not yet logged
+    // Writer thread only: the lines taken from the writing threads, those waiting for the file
+    // (by day, in the order written; they wait only until the file is open) and their bytes, the
+    // copy for standard error, and a buffer the last batch left for the next one.
+    std::vector<LogLines::Line> taken_;
+    std::vector<Batch> batches_;
+    std::size_t heldBytes_ = 0;
+    std::string stderrText_;
+    std::string spare_;
     std::thread writer_;
 };
 

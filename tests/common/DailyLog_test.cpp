@@ -7,9 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <barrier>
 #include <cstdio>
 #include <fstream>
 #include <future>
+#include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -82,6 +85,98 @@ TEST(DailyLog, LinesFromManyThreadsNeverInterleave) {
         ++count;
     }
     EXPECT_EQ(count, 8000);
+}
+
+// Threads write in rounds; between rounds one of them logs a marker (and once flushes). Every line
+// is in the file once, each thread's lines in its own order, and no line crosses a marker: the
+// file keeps the order in which lines were written across threads too.
+TEST(DailyLog, ManyThreadsWritingAtOnceKeepEveryLineOnceInTheOrderWritten) {
+    constexpr int kThreads = 6;
+    constexpr int kRounds = 3;
+    constexpr int kPerRound = 500;
+    orvane::test::TempFolder dir;
+    orvane::DailyLog log(dir.path(), testName());
+    ASSERT_TRUE(log.open());
+    int round = 0;
+    std::barrier roundEnd(kThreads, [&]() noexcept {
+        log.write("round " + std::to_string(round) + " ends");
+        if (round == 1) {
+            log.flush();
+        }
+        ++round;
+    });
+    std::vector<std::jthread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int r = 0; r < kRounds; ++r) {
+                for (int i = 0; i < kPerRound; ++i) {
+                    log.write("t" + std::to_string(t) + " r" + std::to_string(r) + " i" +
+                              std::to_string(i));
+                }
+                roundEnd.arrive_and_wait();
+            }
+        });
+    }
+    threads.clear();
+    log.flush();
+
+    std::istringstream lines(readAll(log.currentPath()));
+    std::string line;
+    std::regex shape(R"(\[\d\d:\d\d:\d\d\] (?:t(\d) r(\d) i(\d+)|round (\d) ends)\r)");
+    std::map<int, int> nextOfThread;  // thread -> round * kPerRound + i expected next
+    int markers = 0;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(line, m, shape)) << line;
+        ++count;
+        if (m[4].matched) {
+            ASSERT_EQ(std::stoi(m[4].str()), markers) << "marker out of order";
+            ++markers;
+            continue;
+        }
+        int t = std::stoi(m[1].str());
+        int r = std::stoi(m[2].str());
+        int i = std::stoi(m[3].str());
+        ASSERT_EQ(r, markers) << line << ": crossed a round's marker";
+        ASSERT_EQ(r * kPerRound + i, nextOfThread[t]) << line << ": lost, repeated or reordered";
+        ++nextOfThread[t];
+    }
+    EXPECT_EQ(markers, kRounds);
+    EXPECT_EQ(count, kThreads * kRounds * kPerRound + kRounds);
+}
+
+// A thread keeps a buffer per log; a new log made where a destroyed one lived (same address)
+// must get lines of its own, and the other log keeps its lines.
+TEST(DailyLog, ALogMadeWhereADestroyedOneLivedKeepsItsOwnLines) {
+    orvane::test::TempFolder dir;
+    orvane::DailyLog other(dir.path() / "other", testName());
+    ASSERT_TRUE(other.open());
+    std::optional<orvane::DailyLog> slot;
+    slot.emplace(dir.path() / "first", testName());
+    ASSERT_TRUE(slot->open());
+    const orvane::DailyLog* firstAddress = &*slot;
+    slot->write("first 1");
+    other.write("other 1");
+    slot->write("first 2");
+    slot.reset();
+
+    slot.emplace(dir.path() / "second", testName());
+    ASSERT_EQ(&*slot, firstAddress);
+    ASSERT_TRUE(slot->open());
+    slot->write("second 1");
+    other.write("other 2");
+    slot->flush();
+    other.flush();
+
+    std::regex stamp(R"(\[\d\d:\d\d:\d\d\] )");
+    auto texts = [&](const std::filesystem::path& p) {
+        return std::regex_replace(readAll(p), stamp, "");
+    };
+    EXPECT_EQ(texts(slot->currentPath()), "second 1\r\n");
+    EXPECT_EQ(texts(other.currentPath()), "other 1\r\nother 2\r\n");
+    std::filesystem::path first = dir.path() / "first" / slot->currentPath().filename();
+    EXPECT_EQ(texts(first), "first 1\r\nfirst 2\r\n");
 }
 
 TEST(DailyLog, OpenFailsWhenTheFolderCannotBeCreated) {

@@ -1,0 +1,193 @@
+#include "LogLines.h"
+
+#include <algorithm>
+
+namespace orvane {
+namespace loglines {
+
+// One thread's lines for one log.
+struct ThreadBuffer {
+    std::mutex mutex;
+    LogLines::Run lines;     // guarded by mutex
+    bool ownerGone = false;  // guarded by mutex: the thread ended, no line comes any more
+    std::atomic<bool> logGone{false};
+};
+
+}  // namespace loglines
+
+namespace {
+
+using loglines::ThreadBuffer;
+
+// A run keeps at most this much memory for its next lines.
+constexpr std::size_t kKeepBytes = 1024 * 1024;
+
+std::atomic<std::uint64_t> nextLogId{1};
+
+// The calling thread's buffers, one per log it wrote to, the latest first.
+class ThreadBuffers {
+  public:
+    struct Entry {
+        std::uint64_t logId = 0;
+        std::shared_ptr<ThreadBuffer> buffer;
+    };
+
+    ThreadBuffers() = default;
+    ThreadBuffers(const ThreadBuffers&) = delete;
+    ThreadBuffers& operator=(const ThreadBuffers&) = delete;
+    ~ThreadBuffers() {
+        ended = true;
+        for (Entry& e : entries_) {
+            std::lock_guard lock(e.buffer->mutex);
+            e.buffer->ownerGone = true;
+        }
+    }
+
+    ThreadBuffer* find(std::uint64_t logId) {
+        for (Entry& e : entries_) {
+            if (e.logId == logId) {
+                return e.buffer.get();
+            }
+        }
+        return nullptr;
+    }
+
+    // A log met for the first time; buffers of logs that are gone are let go now.
+    void add(std::uint64_t logId, std::shared_ptr<ThreadBuffer> buffer) {
+        std::erase_if(entries_, [](const Entry& e) { return e.buffer->logGone.load(); });
+        entries_.insert(entries_.begin(), Entry{logId, std::move(buffer)});
+    }
+
+    // Set once the thread's buffers are destroyed at its end: a line written after that (by
+    // another thread-local object's destructor) finds no buffer.
+    static thread_local bool ended;
+
+  private:
+    std::vector<Entry> entries_;
+};
+
+thread_local bool ThreadBuffers::ended = false;
+
+}  // namespace
+
+void LogLines::Run::append(std::string_view stamp, std::string_view text, int day,
+                           std::uint64_t number) {
+    bytes.append(stamp);
+    bytes.append(text);
+    bytes.append("\r\n");
+    marks.push_back(Mark{number, bytes.size(), day});
+}
+
+void LogLines::Run::recycle() {
+    if (bytes.capacity() > kKeepBytes) {
+        std::string().swap(bytes);
+        std::vector<Mark>().swap(marks);
+    }
+    bytes.clear();
+    marks.clear();
+}
+
+LogLines::LogLines() : id_(nextLogId.fetch_add(1, std::memory_order_relaxed)) {}
+
+LogLines::~LogLines() {
+    std::lock_guard registry(registryMutex_);
+    for (const std::shared_ptr<ThreadBuffer>& b : buffers_) {
+        std::lock_guard lock(b->mutex);
+        b->logGone = true;
+        std::string().swap(b->lines.bytes);
+        std::vector<Mark>().swap(b->lines.marks);
+    }
+}
+
+ThreadBuffer* LogLines::bufferOfThisThread() {
+    thread_local ThreadBuffers mine;
+    if (ThreadBuffers::ended) {
+        return nullptr;
+    }
+    if (ThreadBuffer* b = mine.find(id_)) {
+        return b;
+    }
+    auto b = std::make_shared<ThreadBuffer>();
+    {
+        std::lock_guard registry(registryMutex_);
+        buffers_.push_back(b);
+    }
+    mine.add(id_, b);
+    return b.get();
+}
+
+bool LogLines::append(std::string_view stamp, std::string_view text, int day) {
+    ThreadBuffer* b = bufferOfThisThread();
+    if (b == nullptr) {
+        return false;
+    }
+    std::lock_guard lock(b->mutex);
+    // The number is drawn under the buffer's lock: a reader that comes to this buffer after
+    // another line got a later number finds this line in it.
+    b->lines.append(stamp, text, day, nextNumber_.fetch_add(1, std::memory_order_relaxed));
+    return true;
+}
+
+// Swaps every thread's lines for an emptied run of the last take; buffers of threads that ended
+// are dropped once emptied.
+void LogLines::collect() {
+    for (std::size_t i = 0; i < takenCount_; ++i) {
+        taken_[i].recycle();
+    }
+    takenCount_ = 0;
+    auto takeRun = [this](Run& from) {
+        if (takenCount_ == taken_.size()) {
+            taken_.emplace_back();
+        }
+        std::swap(taken_[takenCount_++], from);
+    };
+    if (!carried_.marks.empty()) {
+        takeRun(carried_);
+    }
+    std::lock_guard registry(registryMutex_);
+    std::erase_if(buffers_, [&](const std::shared_ptr<ThreadBuffer>& b) {
+        std::lock_guard lock(b->mutex);
+        if (!b->lines.marks.empty()) {
+            takeRun(b->lines);
+        }
+        return b->ownerGone;
+    });
+}
+
+void LogLines::take(std::vector<Line>& lines, bool evenAfterGaps) {
+    lines.clear();
+    collect();
+    std::uint64_t end = nextOut_;
+    for (std::size_t i = 0; i < takenCount_; ++i) {
+        end = std::max(end, taken_[i].marks.back().number + 1);
+    }
+    slots_.assign(end - nextOut_, Slot{});
+    for (std::size_t i = 0; i < takenCount_; ++i) {
+        const Run& run = taken_[i];
+        std::size_t begin = 0;
+        for (const Mark& m : run.marks) {
+            slots_[m.number - nextOut_] = Slot{run.bytes.data() + begin, m.end - begin, m.day};
+            begin = m.end;
+        }
+    }
+    std::size_t out = 0;
+    for (; out < slots_.size(); ++out) {
+        const Slot& s = slots_[out];
+        if (s.begin != nullptr) {
+            lines.push_back(Line{std::string_view(s.begin, s.size), s.day});
+        } else if (!evenAfterGaps) {
+            break;
+        }
+    }
+    // What follows a gap waits for it. The gap is a line another thread is appending right now.
+    for (std::size_t i = out; i < slots_.size(); ++i) {
+        const Slot& s = slots_[i];
+        if (s.begin != nullptr) {
+            carried_.bytes.append(s.begin, s.size);
+            carried_.marks.push_back(Mark{nextOut_ + i, carried_.bytes.size(), s.day});
+        }
+    }
+    nextOut_ += out;
+}
+
+}  // namespace orvane

@@ -1,0 +1,99 @@
+#pragma once
+// The lines of one log on their way from the threads that write them to the log's writer thread,
+// without a lock that two writing threads share.
+//
+// Each writing thread appends to a buffer of its own for this object, guarded by a mutex that only
+// that thread and the reader take. Every line draws a number from one counter (under its buffer's
+// mutex), so the reader can put the lines of all threads back into the order in which they were
+// written. The buffers are found per thread by the object's id, which no later object reuses, so a
+// thread that wrote to a log that is gone never mixes it up with a new log at the same address.
+//
+// Lifetimes: a buffer is shared by its thread and this object. When the thread ends its buffer
+// stays until the reader has emptied it; when this object goes, the threads drop its buffers the
+// next time they meet a log they have not written to yet.
+//
+// append() is safe from any thread while the object lives; take() belongs to one reader thread.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane {
+
+namespace loglines {
+struct ThreadBuffer;
+}
+
+class LogLines {
+  public:
+    // One line as written: "[hh:mm:ss] text\r\n", and its calendar day (year * 10000 +
+    // month * 100 + day).
+    struct Line {
+        std::string_view bytes;
+        int day = 0;
+    };
+
+    LogLines();
+    ~LogLines();
+    LogLines(const LogLines&) = delete;
+    LogLines& operator=(const LogLines&) = delete;
+
+    // The bytes append() adds for a line.
+    static std::size_t lineSize(std::string_view stamp, std::string_view text) {
+        return stamp.size() + text.size() + 2;
+    }
+
+    // Any thread: appends stamp + text + "\r\n" as one line of the given day. False only when the
+    // calling thread is past its end (its thread-local buffers are gone); the line is not kept.
+    bool append(std::string_view stamp, std::string_view text, int day);
+
+    // The reader thread only. Replaces `lines` with the lines appended since the last call, in the
+    // order they were written. A line whose predecessor is still being appended by another thread
+    // waits for the next call with all that follow it, unless `evenAfterGaps` (the last call,
+    // when no thread writes any more). Every line appended before the call started, and every line
+    // before those, is in. The views stay valid until the next call.
+    void take(std::vector<Line>& lines, bool evenAfterGaps = false);
+
+  private:
+    // Lines back to back; each mark gives its line's number, end and day.
+    struct Mark {
+        std::uint64_t number = 0;
+        std::size_t end = 0;
+        int day = 0;
+    };
+    struct Run {
+        std::string bytes;
+        std::vector<Mark> marks;
+        void append(std::string_view stamp, std::string_view text, int day, std::uint64_t number);
+        void recycle();
+    };
+    // A line taken by the reader, placed by its number.
+    struct Slot {
+        const char* begin = nullptr;  // nullptr: not taken yet
+        std::size_t size = 0;
+        int day = 0;
+    };
+    friend struct loglines::ThreadBuffer;
+
+    loglines::ThreadBuffer* bufferOfThisThread();
+    void collect();
+
+    const std::uint64_t id_;
+    std::atomic<std::uint64_t> nextNumber_{0};
+
+    std::mutex registryMutex_;  // taken by a thread's first line and by the reader
+    std::vector<std::shared_ptr<loglines::ThreadBuffer>> buffers_;  // guarded by registryMutex_
+
+    // Reader only.
+    std::vector<Run> taken_;  // the runs of the last take, their first `takenCount_` in use
+    std::size_t takenCount_ = 0;
+    Run carried_;                // lines taken but waiting for a predecessor
+    std::uint64_t nextOut_ = 0;  // the number of the next line to hand out
+    std::vector<Slot> slots_;
+};
+
+}  // namespace orvane
