@@ -87,13 +87,14 @@ class DailyLog {
     std::atomic<bool> copyToStderr_{false};
 
     LogLines lines_;
-    // Bytes of the lines accepted and not yet written to the file (or refused by it).
-    std::atomic<std::size_t> pendingBytes_{0};
+    // Bytes of the lines accepted and not yet written to the file (or refused by it). Changed by
+    // every line: on a cache line of its own with the drop counters.
+    alignas(64) std::atomic<std::size_t> pendingBytes_{0};
     std::atomic<std::uint64_t> overflowed_{0};  // dropped, not yet counted by the writer
     std::atomic<std::uint64_t> dropped_{0};     // all lines lost
 
     // The writer's wake-ups and the requests to it.
-    mutable std::mutex mutex_;
+    alignas(64) mutable std::mutex mutex_;
     std::condition_variable wake_;     // the writer: work, an open request or the stop
     std::condition_variable written_;  // flush() and open(): a round of the writer ended
     std::uint64_t flushWanted_ = 0;    // guarded by mutex_: flush() requests

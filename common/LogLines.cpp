@@ -20,7 +20,9 @@ namespace {
 using loglines::ThreadBuffer;
 
 // A run keeps at most this much memory for its next lines.
-constexpr std::size_t kKeepBytes = 1024 * 1024;
+constexpr std::size_t kKeepBytes = 256 * 1024;
+// The reader keeps room for this many lines' places between takes.
+constexpr std::size_t kKeepSlots = 64 * 1024;
 
 std::atomic<std::uint64_t> nextLogId{1};
 
@@ -188,6 +190,9 @@ void LogLines::take(std::vector<Line>& lines, bool evenAfterGaps) {
         }
     }
     nextOut_ += out;
+    if (slots_.capacity() > kKeepSlots) {
+        std::vector<Slot>().swap(slots_);
+    }
 }
 
 }  // namespace orvane

@@ -83,9 +83,11 @@ class LogLines {
     void collect();
 
     const std::uint64_t id_;
-    std::atomic<std::uint64_t> nextNumber_{0};
+    // Every line of every thread changes the counter: it has a cache line of its own, so that
+    // reading the fields around it costs the other threads nothing.
+    alignas(64) std::atomic<std::uint64_t> nextNumber_{0};
 
-    std::mutex registryMutex_;  // taken by a thread's first line and by the reader
+    alignas(64) std::mutex registryMutex_;  // taken by a thread's first line and by the reader
     std::vector<std::shared_ptr<loglines::ThreadBuffer>> buffers_;  // guarded by registryMutex_
 
     // Reader only.
