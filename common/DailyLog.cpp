@@ -11,8 +11,15 @@ constexpr std::size_t kWriteAt = 256 * 1024;
 constexpr auto kWriteEvery = std::chrono::milliseconds(50);
 // Lines for standard error beyond this wait are not copied there (the file still has them).
 constexpr std::size_t kStderrBacklog = 4 * 1024 * 1024;
-// The writer keeps a buffer this large at most for the next lines.
+// The writer's buffers keep memory beyond this only while the rounds fill a quarter of it: a
+// burst's memory is handed back once it is over, not reallocated every round while it lasts.
 constexpr std::size_t kKeepSpare = 4 * 1024 * 1024;
+constexpr std::size_t kKeepLines = 64 * 1024;
+
+template <typename Buffer>
+bool worthKeeping(const Buffer& b, std::size_t keep) {
+    return b.capacity() <= keep || b.size() >= b.capacity() / 4;
+}
 
 // The stamp of the current second, kept per thread so that formatting a line needs no lock.
 struct Stamp {
@@ -175,7 +182,7 @@ void DailyLog::writeBatches() {
         dropped_.fetch_add(refused, std::memory_order_relaxed);
     }
     std::string& reuse = batches_.front().bytes;
-    if (reuse.capacity() <= kKeepSpare && reuse.capacity() > spare_.capacity()) {
+    if (worthKeeping(reuse, kKeepSpare) && reuse.capacity() > spare_.capacity()) {
         reuse.clear();
         spare_.swap(reuse);
     }
@@ -229,6 +236,9 @@ void DailyLog::writerLoop() {
         lines_.take(taken_, stop);
         unreported_ += overflowed_.exchange(0, std::memory_order_relaxed);
         queue(taken_);
+        if (!worthKeeping(taken_, kKeepLines)) {
+            std::vector<LogLines::Line>().swap(taken_);
+        }
         if (!stderrText_.empty()) {
             writeStderr(stderrText_);
             stderrText_.clear();

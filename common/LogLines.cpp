@@ -80,8 +80,10 @@ void LogLines::Run::append(std::string_view stamp, std::string_view text, int da
     marks.push_back(Mark{number, bytes.size(), day});
 }
 
+// Memory beyond the keep is handed back once a burst is over (the run was mostly empty), not
+// while every round needs it again.
 void LogLines::Run::recycle() {
-    if (bytes.capacity() > kKeepBytes) {
+    if (bytes.capacity() > kKeepBytes && bytes.size() < bytes.capacity() / 4) {
         std::string().swap(bytes);
         std::vector<Mark>().swap(marks);
     }
@@ -190,7 +192,7 @@ void LogLines::take(std::vector<Line>& lines, bool evenAfterGaps) {
         }
     }
     nextOut_ += out;
-    if (slots_.capacity() > kKeepSlots) {
+    if (slots_.capacity() > kKeepSlots && slots_.size() < slots_.capacity() / 4) {
         std::vector<Slot>().swap(slots_);
     }
 }
