@@ -14,7 +14,6 @@ constexpr std::size_t kStderrBacklog = 4 * 1024 * 1024;
 // The writer's buffers keep memory beyond this only while the rounds fill a quarter of it: a
 // burst's memory is handed back once it is over, not reallocated every round while it lasts.
 constexpr std::size_t kKeepSpare = 4 * 1024 * 1024;
-constexpr std::size_t kKeepLines = 64 * 1024;
 
 template <typename Buffer>
 bool worthKeeping(const Buffer& b, std::size_t keep) {
@@ -145,19 +144,16 @@ bool DailyLog::openForDay(int day) {
     return true;
 }
 
-void DailyLog::queue(const std::vector<LogLines::Line>& lines) {
-    bool toStderr = copiesToStderr();
-    for (const LogLines::Line& line : lines) {
-        if (batches_.empty() || batches_.back().day != line.day) {
-            batches_.push_back(Batch{line.day, std::move(spare_), 0});
-            spare_.clear();
-        }
-        batches_.back().bytes.append(line.bytes);
-        ++batches_.back().lines;
-        heldBytes_ += line.bytes.size();
-        if (toStderr && stderrText_.size() < kStderrBacklog) {
-            appendForStderr(stderrText_, line.bytes);
-        }
+void DailyLog::queue(std::string_view line, int day, bool toStderr) {
+    if (batches_.empty() || batches_.back().day != day) {
+        batches_.push_back(Batch{day, std::move(spare_), 0});
+        spare_.clear();
+    }
+    batches_.back().bytes.append(line);
+    ++batches_.back().lines;
+    heldBytes_ += line.size();
+    if (toStderr && stderrText_.size() < kStderrBacklog) {
+        appendForStderr(stderrText_, line);
     }
 }
 
@@ -233,12 +229,9 @@ void DailyLog::writerLoop() {
 
         // Everything written before a flush request is in the lines taken now. On the way out
         // no thread writes any more, so nothing is left waiting for a predecessor.
-        lines_.take(taken_, stop);
+        bool toStderr = copiesToStderr();
+        lines_.take([&](std::string_view line, int day) { queue(line, day, toStderr); }, stop);
         unreported_ += overflowed_.exchange(0, std::memory_order_relaxed);
-        queue(taken_);
-        if (!worthKeeping(taken_, kKeepLines)) {
-            std::vector<LogLines::Line>().swap(taken_);
-        }
         if (!stderrText_.empty()) {
             writeStderr(stderrText_);
             stderrText_.clear();

@@ -75,7 +75,7 @@ class DailyLog {
     };
     // Writer thread only.
     bool openForDay(int day);
-    void queue(const std::vector<LogLines::Line>& lines);
+    void queue(std::string_view line, int day, bool toStderr);
     void writeBatches();
     void writeLostNotice();
     void writeStderr(const std::string& text);
@@ -108,10 +108,9 @@ class DailyLog {
     std::FILE* file_ = nullptr;     // writer thread only
     int openDay_ = -1;              // writer thread only
     std::uint64_t unreported_ = 0;  // writer thread only: lost lines not yet logged
-    // Writer thread only: the lines taken from the writing threads, those waiting for the file
+    // Writer thread only: the lines taken from the writing threads, waiting for the file
     // (by day, in the order written; they wait only until the file is open) and their bytes, the
     // copy for standard error, and a buffer the last batch left for the next one.
-    std::vector<LogLines::Line> taken_;
     std::vector<Batch> batches_;
     std::size_t heldBytes_ = 0;
     std::string stderrText_;

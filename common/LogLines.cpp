@@ -21,8 +21,6 @@ using loglines::ThreadBuffer;
 
 // A run keeps at most this much memory for its next lines.
 constexpr std::size_t kKeepBytes = 256 * 1024;
-// The reader keeps room for this many lines' places between takes.
-constexpr std::size_t kKeepSlots = 64 * 1024;
 
 std::atomic<std::uint64_t> nextLogId{1};
 
@@ -158,42 +156,42 @@ void LogLines::collect() {
     });
 }
 
-void LogLines::take(std::vector<Line>& lines, bool evenAfterGaps) {
-    lines.clear();
+// Merges the runs by line number: every step hands out the lowest next line of all runs (there
+// are about as many runs as writing threads, so a scan beats a heap).
+void LogLines::takeInto(Sink& sink, bool evenAfterGaps) {
     collect();
-    std::uint64_t end = nextOut_;
+    cursors_.clear();
     for (std::size_t i = 0; i < takenCount_; ++i) {
-        end = std::max(end, taken_[i].marks.back().number + 1);
+        cursors_.push_back(Cursor{&taken_[i], 0, 0, taken_[i].marks.front().number});
     }
-    slots_.assign(end - nextOut_, Slot{});
-    for (std::size_t i = 0; i < takenCount_; ++i) {
-        const Run& run = taken_[i];
-        std::size_t begin = 0;
-        for (const Mark& m : run.marks) {
-            slots_[m.number - nextOut_] = Slot{run.bytes.data() + begin, m.end - begin, m.day};
-            begin = m.end;
+    // Once a gap shows, it and everything after it wait for the next take: the gap is a line
+    // another thread is appending right now.
+    bool carrying = false;
+    while (!cursors_.empty()) {
+        std::size_t lowest = 0;
+        for (std::size_t c = 1; c < cursors_.size(); ++c) {
+            if (cursors_[c].number < cursors_[lowest].number) {
+                lowest = c;
+            }
         }
-    }
-    std::size_t out = 0;
-    for (; out < slots_.size(); ++out) {
-        const Slot& s = slots_[out];
-        if (s.begin != nullptr) {
-            lines.push_back(Line{std::string_view(s.begin, s.size), s.day});
-        } else if (!evenAfterGaps) {
-            break;
+        Cursor& cur = cursors_[lowest];
+        const Mark& m = cur.run->marks[cur.mark];
+        std::string_view bytes(cur.run->bytes.data() + cur.begin, m.end - cur.begin);
+        carrying = carrying || (m.number != nextOut_ && !evenAfterGaps);
+        if (carrying) {
+            carried_.bytes.append(bytes);
+            carried_.marks.push_back(Mark{m.number, carried_.bytes.size(), m.day});
+        } else {
+            sink.line(bytes, m.day);
+            nextOut_ = m.number + 1;
         }
-    }
-    // What follows a gap waits for it. The gap is a line another thread is appending right now.
-    for (std::size_t i = out; i < slots_.size(); ++i) {
-        const Slot& s = slots_[i];
-        if (s.begin != nullptr) {
-            carried_.bytes.append(s.begin, s.size);
-            carried_.marks.push_back(Mark{nextOut_ + i, carried_.bytes.size(), s.day});
+        cur.begin = m.end;
+        if (++cur.mark < cur.run->marks.size()) {
+            cur.number = cur.run->marks[cur.mark].number;
+        } else {
+            cursors_[lowest] = cursors_.back();
+            cursors_.pop_back();
         }
-    }
-    nextOut_ += out;
-    if (slots_.capacity() > kKeepSlots && slots_.size() < slots_.capacity() / 4) {
-        std::vector<Slot>().swap(slots_);
     }
 }
 

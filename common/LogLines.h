@@ -30,11 +30,14 @@ struct ThreadBuffer;
 
 class LogLines {
   public:
-    // One line as written: "[hh:mm:ss] text\r\n", and its calendar day (year * 10000 +
-    // month * 100 + day).
-    struct Line {
-        std::string_view bytes;
-        int day = 0;
+    // Receives the lines take() hands out: "[hh:mm:ss] text\r\n" and its calendar day (year *
+    // 10000 + month * 100 + day).
+    class Sink {
+      public:
+        virtual void line(std::string_view bytes, int day) = 0;
+
+      protected:
+        ~Sink() = default;
     };
 
     LogLines();
@@ -51,12 +54,20 @@ class LogLines {
     // calling thread is past its end (its thread-local buffers are gone); the line is not kept.
     bool append(std::string_view stamp, std::string_view text, int day);
 
-    // The reader thread only. Replaces `lines` with the lines appended since the last call, in the
-    // order they were written. A line whose predecessor is still being appended by another thread
-    // waits for the next call with all that follow it, unless `evenAfterGaps` (the last call,
-    // when no thread writes any more). Every line appended before the call started, and every line
-    // before those, is in. The views stay valid until the next call.
-    void take(std::vector<Line>& lines, bool evenAfterGaps = false);
+    // The reader thread only. Hands the lines appended since the last call to `onLine(bytes,
+    // day)`, in the order they were written. A line whose predecessor is still being appended by
+    // another thread waits for the next call with all that follow it, unless `evenAfterGaps` (the
+    // last call, when no thread writes any more). Every line appended before the call started,
+    // and every line before those, is handed out.
+    template <typename OnLine>
+    void take(OnLine&& onLine, bool evenAfterGaps = false) {
+        struct Calls final : Sink {
+            explicit Calls(OnLine& f) : call(f) {}
+            void line(std::string_view bytes, int day) override { call(bytes, day); }
+            OnLine& call;
+        } calls(onLine);
+        takeInto(calls, evenAfterGaps);
+    }
 
   private:
     // Lines back to back; each mark gives its line's number, end and day.
@@ -71,16 +82,18 @@ class LogLines {
         void append(std::string_view stamp, std::string_view text, int day, std::uint64_t number);
         void recycle();
     };
-    // A line taken by the reader, placed by its number.
-    struct Slot {
-        const char* begin = nullptr;  // nullptr: not taken yet
-        std::size_t size = 0;
-        int day = 0;
+    // The reader's place in one run while it merges them.
+    struct Cursor {
+        const Run* run = nullptr;
+        std::size_t mark = 0;
+        std::size_t begin = 0;
+        std::uint64_t number = 0;  // of the line at `mark`
     };
     friend struct loglines::ThreadBuffer;
 
     loglines::ThreadBuffer* bufferOfThisThread();
     void collect();
+    void takeInto(Sink& sink, bool evenAfterGaps);
 
     const std::uint64_t id_;
     // Every line of every thread changes the counter: it has a cache line of its own, so that
@@ -95,7 +108,7 @@ class LogLines {
     std::size_t takenCount_ = 0;
     Run carried_;                // lines taken but waiting for a predecessor
     std::uint64_t nextOut_ = 0;  // the number of the next line to hand out
-    std::vector<Slot> slots_;
+    std::vector<Cursor> cursors_;
 };
 
 }  // namespace orvane
