@@ -4,7 +4,8 @@
 //
 // Owns the open file and a writer thread. write() is safe from any thread and never waits for
 // the disk nor for another writing thread: the caller formats its line (the stamp is cached per
-// thread) into a buffer of its own (LogLines), and the writer thread gathers the lines of all
+// thread) into a buffer of its own (LogLines; only a thread's first line to a log takes a lock
+// shared with others, to register that buffer), and the writer thread gathers the lines of all
 // threads in the order they were written, at least every 50 ms, at once when much has piled up,
 // on flush() and when the log is destroyed. Only the writer thread touches the file, its opening
 // by open() and the day switch included. Lines written before open() wait in memory.
