@@ -179,6 +179,20 @@ TEST(DailyLog, ALogMadeWhereADestroyedOneLivedKeepsItsOwnLines) {
     EXPECT_EQ(texts(first), "first 1\r\nfirst 2\r\n");
 }
 
+TEST(DailyLog, LinesWrittenBeforeOpenReachTheFileOnceItIsOpen) {
+    orvane::test::TempFolder dir;
+    orvane::DailyLog log(dir.path(), testName());
+    log.write("before 1");
+    std::jthread([&log] { log.write("before 2"); }).join();
+    log.flush();  // the writer has taken them and must keep them until the file is there
+    ASSERT_TRUE(log.open());
+    log.write("after");
+    log.flush();
+    std::string text =
+        std::regex_replace(readAll(log.currentPath()), std::regex(R"(\[\d\d:\d\d:\d\d\] )"), "");
+    EXPECT_EQ(text, "before 1\r\nbefore 2\r\nafter\r\n");
+}
+
 TEST(DailyLog, OpenFailsWhenTheFolderCannotBeCreated) {
     orvane::test::TempFolder dir;
     std::ofstream(dir.path() / "file") << "x";
