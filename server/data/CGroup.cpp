@@ -31,34 +31,30 @@ std::size_t CGroup::AddEmployee(std::unique_ptr<CEmployee> employee) {
 }
 
 SharedWire CGroup::wireChartPiece() const {
-    if (!wireChartPiece_) {
-        std::string text = "1|";
-        appendField(text, CodePage::toWire(GroupID));
-        appendField(text, CodePage::toWire(GroupName));
-        for (const auto& e : employees_) {
-            text.append(e->wireChartEntry());
-        }
-        if (subgroups_.empty()) {
-            text.append("3|");
-        }
-        wireChartPiece_ = std::make_shared<const std::string>(std::move(text));
-    }
-    return wireChartPiece_;
+    return piece(wireChartPiece_, true, &CEmployee::wireChartEntry);
 }
 
 SharedWire CGroup::wirePresencePiece() const {
-    if (!wirePresencePiece_) {
+    return piece(wirePresencePiece_, false, &CEmployee::wirePresenceEntry);
+}
+
+SharedWire CGroup::piece(SharedWire& cached, bool withName,
+                         const std::string& (CEmployee::*entry)() const) const {
+    if (!cached) {
         std::string text = "1|";
         appendField(text, CodePage::toWire(GroupID));
+        if (withName) {
+            appendField(text, CodePage::toWire(GroupName));
+        }
         for (const auto& e : employees_) {
-            text.append(e->wirePresenceEntry());
+            text.append(((*e).*entry)());
         }
         if (subgroups_.empty()) {
             text.append("3|");
         }
-        wirePresencePiece_ = std::make_shared<const std::string>(std::move(text));
+        cached = std::make_shared<const std::string>(std::move(text));
     }
-    return wirePresencePiece_;
+    return cached;
 }
 
 void CGroup::dropWirePieces() {

@@ -58,6 +58,11 @@ class CGroup {
     }
 
   private:
+    // The cached piece, built first when missing: the group's line (with its name or not),
+    // its employees' entries, and the close of a group without subgroups.
+    SharedWire piece(SharedWire& cached, bool withName,
+                     const std::string& (CEmployee::*entry)() const) const;
+
     std::vector<std::unique_ptr<CEmployee>> employees_;
     std::vector<std::unique_ptr<CGroup>> subgroups_;
     mutable SharedWire wireChartPiece_;     // null: not built
