@@ -95,14 +95,60 @@ bool DailyLog::open() {
     return openResult_ == 1;
 }
 
+namespace {
+
+// The lines a thread holds back for one log (holdLines()).
+struct HeldLines {
+    const DailyLog* log = nullptr;
+    LogLines::Formatted lines;
+};
+thread_local HeldLines held;
+
+}  // namespace
+
+void DailyLog::holdLines() {
+    held.log = this;
+}
+
+void DailyLog::releaseLines() {
+    if (held.log != this) {
+        return;
+    }
+    held.log = nullptr;
+    if (held.lines.empty()) {
+        return;
+    }
+    std::size_t size = held.lines.bytes.size();
+    std::size_t before = pendingBytes_.fetch_add(size, std::memory_order_relaxed);
+    bool kept = before + size <= maxPending_ && lines_.appendFormatted(held.lines);
+    accept(before, size, held.lines.lines.size(), kept);
+    held.lines.clear();
+    if (held.lines.bytes.capacity() > kKeepSpare) {
+        held.lines = {};
+    }
+}
+
 void DailyLog::write(std::string_view text) {
     const Stamp& stamp = currentStamp();
+    if (held.log == this) {
+        std::string& bytes = held.lines.bytes;
+        bytes.append(stamp.text());
+        bytes.append(text);
+        bytes.append("\r\n");
+        held.lines.lines.emplace_back(bytes.size(), stamp.day);
+        return;
+    }
     std::size_t size = LogLines::lineSize(stamp.text(), text);
     std::size_t before = pendingBytes_.fetch_add(size, std::memory_order_relaxed);
-    if (before + size > maxPending_ || !lines_.append(stamp.text(), text, stamp.day)) {
+    accept(before, size, 1,
+           before + size <= maxPending_ && lines_.append(stamp.text(), text, stamp.day));
+}
+
+void DailyLog::accept(std::size_t before, std::size_t size, std::size_t lines, bool appended) {
+    if (!appended) {
         pendingBytes_.fetch_sub(size, std::memory_order_relaxed);
-        overflowed_.fetch_add(1, std::memory_order_relaxed);
-        dropped_.fetch_add(1, std::memory_order_relaxed);
+        overflowed_.fetch_add(lines, std::memory_order_relaxed);
+        dropped_.fetch_add(lines, std::memory_order_relaxed);
         return;
     }
     if (before < kWriteAt && before + size >= kWriteAt) {

@@ -52,6 +52,14 @@ class DailyLog {
 
     void write(std::string_view text);
 
+    // Until releaseLines(), the lines this thread writes to this log wait in a buffer of the
+    // thread and then join the log in one go: a thread that writes several lines in a row (the
+    // I/O loop, for the packets of one read) pays for handing lines over once. Lines other
+    // threads write meanwhile come first in the file, so release before handing work to a
+    // thread that logs about it. Not nested; release before the log is destroyed.
+    void holdLines();
+    void releaseLines();
+
     // Waits until everything written before the call is in the file (once it is open) and on
     // standard error.
     void flush();
@@ -74,6 +82,10 @@ class DailyLog {
         std::string bytes;
         std::uint64_t lines = 0;
     };
+    // Counts lines of one thread that were appended (waking the writer when much has piled up)
+    // or dropped; `before` is the pending size the caller found when it added theirs.
+    void accept(std::size_t before, std::size_t size, std::size_t lines, bool appended);
+
     // Writer thread only.
     bool openForDay(int day);
     void queue(std::string_view line, int day, bool toStderr);

@@ -130,6 +130,22 @@ bool LogLines::append(std::string_view stamp, std::string_view text, int day) {
     return true;
 }
 
+bool LogLines::appendFormatted(const Formatted& formatted) {
+    ThreadBuffer* b = bufferOfThisThread();
+    if (b == nullptr) {
+        return false;
+    }
+    std::lock_guard lock(b->mutex);
+    Run& run = b->lines;
+    std::size_t base = run.bytes.size();
+    std::uint64_t number = nextNumber_.fetch_add(formatted.lines.size(), std::memory_order_relaxed);
+    run.bytes.append(formatted.bytes);
+    for (const auto& [end, day] : formatted.lines) {
+        run.marks.push_back(Mark{number++, base + end, day});
+    }
+    return true;
+}
+
 // Swaps every thread's lines for an emptied run of the last take; buffers of threads that ended
 // are dropped once emptied.
 void LogLines::collect() {

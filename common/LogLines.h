@@ -54,6 +54,20 @@ class LogLines {
     // calling thread is past its end (its thread-local buffers are gone); the line is not kept.
     bool append(std::string_view stamp, std::string_view text, int day);
 
+    // Lines a thread formatted itself, back to back: each line's end in the bytes and its day.
+    struct Formatted {
+        std::string bytes;
+        std::vector<std::pair<std::size_t, int>> lines;
+        bool empty() const { return lines.empty(); }
+        void clear() {
+            bytes.clear();
+            lines.clear();
+        }
+    };
+    // Any thread: appends them as consecutive lines in one go (one lock, one number draw). False
+    // as for append().
+    bool appendFormatted(const Formatted& formatted);
+
     // The reader thread only. Hands the lines appended since the last call to `onLine(bytes,
     // day)`, in the order they were written. A line whose predecessor is still being appended by
     // another thread waits for the next call with all that follow it, unless `evenAfterGaps` (the

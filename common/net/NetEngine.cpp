@@ -274,6 +274,9 @@ bool NetEngine::consume(const std::shared_ptr<Connection>& c, std::string_view d
     std::string batch;
     std::size_t oversized = 0;
     bool ok = true;
+    if (policy_.holdLogLines) {
+        policy_.holdLogLines(true);
+    }
     if (c->partial_.empty()) {
         ok = frame(c, data, batch, oversized);
         if (ok && !data.empty()) {
@@ -297,6 +300,9 @@ bool NetEngine::consume(const std::shared_ptr<Connection>& c, std::string_view d
                 c->partialSince_ = std::chrono::steady_clock::now();
             }
         }
+    }
+    if (policy_.holdLogLines) {
+        policy_.holdLogLines(false);  // before the packets reach their work thread
     }
     if (!batch.empty()) {
         c->queuedIn_.fetch_add(batch.size(), std::memory_order_acq_rel);

@@ -87,6 +87,10 @@ struct ListenPolicy {
     std::string greetingLine;                   // logged after the greeting when not empty
     // Called on the I/O loop for every complete packet (for log lines).
     std::function<void(std::string_view packet)> onPacketRead;
+    // Called on the I/O loop with true before the packets of one read are framed and handled
+    // there, and with false before any of them goes to a work thread: the log can then take the
+    // lines written in between in one go.
+    std::function<void(bool starting)> holdLogLines;
     // Called on the I/O loop for a complete packet of a connection that has nothing waiting for
     // its work thread, so that handling it right there keeps the connection's order. True when
     // it handled the packet, which then never reaches the work thread; false, having done

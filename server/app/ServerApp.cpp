@@ -138,8 +138,10 @@ std::optional<int> ServerApp::startServing() {
     int stored = options_.portGiven ? 0 : storedPort(*store_);
     std::uint16_t port =
         stored > 0 && stored <= 65535 ? static_cast<std::uint16_t>(stored) : options_.port;
+    DailyLog* log = &log_.log();
     server_ = std::make_unique<MessengerServer>(
-        config, handlers_, [log = &log_.log()](std::string_view line) { log->write(line); });
+        config, handlers_, [log](std::string_view line) { log->write(line); },
+        [log](bool starting) { starting ? log->holdLines() : log->releaseLines(); });
     heapReturn_ = std::make_unique<HeapReturn>();
 
     if (!sms_.initialise(config.serverName, 2, dataFolder())) {

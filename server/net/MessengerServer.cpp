@@ -19,10 +19,12 @@ int MessengerServer::workThreadsFor(int userCount) {
     return userCount < 0 ? 0 : userCount / 10;
 }
 
-MessengerServer::MessengerServer(ServerConfig config, const HandlerTable& handlers, LogFn log)
+MessengerServer::MessengerServer(ServerConfig config, const HandlerTable& handlers, LogFn log,
+                                 HoldLogFn holdLog)
     : config_(std::move(config)),
       handlers_(handlers),
       log_(std::move(log)),
+      holdLog_(std::move(holdLog)),
       dispatcher_(*this, handlers_) {
     setServerName(config_.serverName);
 }
@@ -108,6 +110,7 @@ net::ListenPolicy MessengerServer::policyFor(std::uint16_t port) const {
     p.acceptedLine = "Socket Accepted";
     p.greetingLine = std::string(kGreeting) + " 서버버젼을 전송";
     p.onPacketRead = [this](std::string_view packet) { logReceived(packet); };
+    p.holdLogLines = holdLog_;
     p.handleOnLoop = [this](const std::shared_ptr<net::Connection>& c, std::string_view packet) {
         return dispatcher_.handleOnLoop(c, packet);
     };

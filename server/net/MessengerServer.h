@@ -49,7 +49,11 @@ class MessengerServer {
     enum class StartResult { Started, NoWorkThreads, ListenFailed };
 
     // The table is borrowed and must outlive the server.
-    MessengerServer(ServerConfig config, const HandlerTable& handlers, LogFn log);
+    // holdLog(true/false): the I/O loop's lines of one read are to be held back and then handed
+    // to the log at once (DailyLog::holdLines/releaseLines); none: every line goes at once.
+    using HoldLogFn = std::function<void(bool starting)>;
+    MessengerServer(ServerConfig config, const HandlerTable& handlers, LogFn log,
+                    HoldLogFn holdLog = {});
     ~MessengerServer();
     MessengerServer(const MessengerServer&) = delete;
     MessengerServer& operator=(const MessengerServer&) = delete;
@@ -131,6 +135,7 @@ class MessengerServer {
     const ServerConfig config_;
     const HandlerTable& handlers_;
     const LogFn log_;
+    const HoldLogFn holdLog_;
     MessengerFraming messengerFraming_;
     WebGatewayFraming webFraming_;
     Dispatcher dispatcher_;

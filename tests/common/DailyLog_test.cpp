@@ -193,6 +193,35 @@ TEST(DailyLog, LinesWrittenBeforeOpenReachTheFileOnceItIsOpen) {
     EXPECT_EQ(text, "before 1\r\nbefore 2\r\nafter\r\n");
 }
 
+// A thread that holds its lines hands them over together on release, in the order it wrote
+// them; what another thread writes meanwhile comes first; past the bound all of them are dropped
+// and counted.
+TEST(DailyLog, HeldLinesJoinTheLogTogetherOnRelease) {
+    orvane::test::TempFolder dir;
+    orvane::DailyLog log(dir.path(), testName(), 200);
+    ASSERT_TRUE(log.open());
+    log.write("before");
+    log.holdLines();
+    log.write("held 1");
+    log.write("held 2");
+    std::thread([&log] { log.write("other thread"); }).join();
+    log.flush();
+    EXPECT_EQ(readAll(log.currentPath()).find("held"), std::string::npos);
+    log.releaseLines();
+    log.write("after");
+    log.holdLines();
+    for (int i = 0; i < 10; ++i) {
+        log.write("too much for the bound");
+    }
+    log.releaseLines();
+    log.flush();
+    std::string text =
+        std::regex_replace(readAll(log.currentPath()), std::regex(R"(\[\d\d:\d\d:\d\d\] )"), "");
+    EXPECT_EQ(text.substr(0, text.find("로그")),
+              "before\r\nother thread\r\nheld 1\r\nheld 2\r\nafter\r\n");
+    EXPECT_EQ(log.droppedLines(), 10u);
+}
+
 TEST(DailyLog, OpenFailsWhenTheFolderCannotBeCreated) {
     orvane::test::TempFolder dir;
     std::ofstream(dir.path() / "file") << "x";

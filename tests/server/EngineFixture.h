@@ -59,7 +59,8 @@ class EngineTest : public ::testing::Test {
         config.serverName = "test-server";
         config.net = net;
         server_ = std::make_unique<server::MessengerServer>(
-            config, handlers_, [this](std::string_view l) { log_->write(l); });
+            config, handlers_, [this](std::string_view l) { log_->write(l); },
+            [this](bool starting) { starting ? log_->holdLines() : log_->releaseLines(); });
         return server_->start(port);
     }
 
