@@ -1,11 +1,11 @@
 #include "AlarmHandlers.h"
 
-#include <ctime>
 #include <memory>
 #include <string>
 
 #include "HandlerServices.h"
 #include "WireFields.h"
+#include "common/LocalTime.h"
 #include "common/Settings.h"
 #include "server/alarm/AlarmCommands.h"
 #include "server/alarm/AlarmMailPage.h"
@@ -24,13 +24,6 @@ namespace orvane::server {
 namespace {
 
 using alarm::AlarmPair;
-
-std::tm localNow() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
 
 // The commands that carry their own recipients act only for the server itself.
 bool injected(const HandlerContext& ctx) {
@@ -112,7 +105,8 @@ void AlarmHandlers::bySms(HandlerContext& ctx, std::string_view text) {
     alarm::SmsCommand command = alarm::SmsCommand::parse(text);
     std::string user = fromWire(command.userId);
     std::string number = fromWire(command.hpBp);
-    std::vector<SmsRecord> records = alarm::AlarmSms::records(command, SmsRecord::timeNow());
+    std::vector<SmsRecord> records =
+        alarm::AlarmSms::records(command, digitMinuteStamp(localNow()));
     if (records.empty()) {
         ctx.server.log(user + "님께 보낼 알람SMS가 없습니다.");
         return;
@@ -139,7 +133,7 @@ void AlarmHandlers::byQuill(HandlerContext& ctx, std::string_view text) {
         ctx.server.log(user + "님께 알람쪽지를 전송하였습니다.");
         return;
     }
-    std::string request = alarm::AlarmMemo::storeRequest(user, alarm::AlarmMemo::stamp(localNow()),
+    std::string request = alarm::AlarmMemo::storeRequest(user, weekdayStamp(localNow()),
                                                          alarm::AlarmMemo::text(command));
     services_.store.StoreLeftMemo(request);
     ctx.server.log(user + "님께 알람쪽지를 저장하였습니다.");
