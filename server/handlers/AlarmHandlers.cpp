@@ -4,6 +4,7 @@
 #include <string>
 
 #include "HandlerServices.h"
+#include "UserLookup.h"
 #include "WireFields.h"
 #include "common/LocalTime.h"
 #include "common/Settings.h"
@@ -128,7 +129,7 @@ void AlarmHandlers::byQuill(HandlerContext& ctx, std::string_view text) {
     }
     alarm::MemoCommand command = alarm::MemoCommand::parse(text);
     std::string user = userKey(command.userId);
-    if (std::shared_ptr<net::Connection> c = ctx.server.findUser(user)) {
+    if (std::shared_ptr<net::Connection> c = UserLookup::findQuiet(ctx.server, command.userId)) {
         ctx.server.SendBufferStructure(c, protocol::CMDALARM_BYQUILL, text);
         ctx.server.log(user + "님께 알람쪽지를 전송하였습니다.");
         return;
