@@ -4,15 +4,15 @@
 #include <cstdio>
 #include <ctime>
 
+#include "common/LocalTime.h"
+
 namespace ketmail {
 namespace {
 
 class SystemMailClock final : public MailClock {
   public:
     LocalTime localNow() const override {
-        std::time_t now = std::time(nullptr);
-        std::tm tm{};
-        ::localtime_r(&now, &tm);
+        std::tm tm = orvane::localNow();
         return LocalTime{
             tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_wday,
             tm.tm_hour,        tm.tm_min,     tm.tm_sec,  static_cast<int>(tm.tm_gmtoff / 60)};

@@ -1,8 +1,10 @@
 #include "DownloadSource.h"
 
 #include <cctype>
+#include <optional>
 #include <sstream>
 
+#include "common/CFieldTokenizer.h"
 #include "common/NumberText.h"
 #include "common/Secrets.h"
 #include "common/Settings.h"
@@ -40,10 +42,9 @@ bool hexDigest(const std::string& text) {
 
 std::vector<Mirror> DownloadSource::parseMirrors(const std::string& text) {
     std::vector<Mirror> mirrors;
-    std::stringstream list(text);
-    std::string entry;
-    while (std::getline(list, entry, ';')) {
-        std::stringstream words(entry);
+    FieldReader entries(text, ';', FieldLayout::Split);
+    while (std::optional<std::string_view> entry = entries.next()) {
+        std::istringstream words{std::string(*entry)};
         std::string address;
         std::string digest;
         if (!(words >> address)) {

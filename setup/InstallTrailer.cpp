@@ -3,6 +3,7 @@
 #include <array>
 #include <fstream>
 
+#include "common/CFieldTokenizer.h"
 #include "common/CodePage.h"
 
 namespace orvane::setup {
@@ -23,20 +24,16 @@ std::optional<InstallTrailer> InstallTrailer::parse(std::string_view block) {
     if (block.empty()) {
         return std::nullopt;
     }
-    std::string_view rest = block.substr(1);
+    FieldReader reader(block);
     std::array<std::string, 5> fields;
     for (std::string& field : fields) {
-        std::size_t end = rest.find('|');
-        if (end == std::string_view::npos) {
-            return std::nullopt;
-        }
-        std::string_view wire = rest.substr(0, end);
-        rest.remove_prefix(end + 1);
+        std::optional<std::string_view> wire = reader.next();
         // A zero byte ends the written text: what follows it is padding, not a field.
-        if (wire.empty() || wire.find('\0') != std::string_view::npos || hasControl(wire)) {
+        if (!wire || wire->empty() || wire->find('\0') != std::string_view::npos ||
+            hasControl(*wire)) {
             return std::nullopt;
         }
-        field = CodePage::toUtf8(wire);
+        field = CodePage::toUtf8(*wire);
     }
     return InstallTrailer{fields[0], fields[1], fields[2], fields[3], fields[4]};
 }

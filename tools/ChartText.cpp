@@ -2,43 +2,20 @@
 
 #include <vector>
 
+#include "common/CFieldTokenizer.h"
+
 namespace orvane::tools {
 namespace {
 
-// Fields of a text split at every "|", the empty one after the last "|" dropped.
-class Fields {
-  public:
-    explicit Fields(std::string_view text) : text_(text) {}
-    // The next field; nothing at the end.
-    std::optional<std::string_view> next() {
-        if (at_ >= text_.size()) {
-            return std::nullopt;
-        }
-        std::size_t bar = text_.find('|', at_);
-        if (bar == std::string_view::npos) {
-            bar = text_.size();
-        }
-        std::string_view field = text_.substr(at_, bar - at_);
-        at_ = bar + 1;
-        return field;
-    }
-    bool skip(int n) {
-        for (int i = 0; i < n; ++i) {
-            if (!next()) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-  private:
-    std::string_view text_;
-    std::size_t at_ = 0;
-};
+// The chart and presence texts read field by field: the chart starts with its own "|", so
+// its first field is the empty one before it; the presence text starts at its first field.
+FieldReader fieldsOf(std::string_view text) {
+    return FieldReader(text, '|', FieldLayout::Split);
+}
 
 enum class Layout { Chart, Presence };
 
-std::optional<ChartEntry> find(Fields& f, std::string_view user, Layout layout) {
+std::optional<ChartEntry> find(FieldReader& f, std::string_view user, Layout layout) {
     std::vector<std::string> groups;
     while (auto mark = f.next()) {
         if (*mark == "1") {
@@ -84,7 +61,7 @@ std::optional<ChartEntry> find(Fields& f, std::string_view user, Layout layout) 
 }  // namespace
 
 std::string ChartText::version(std::string_view chart) {
-    Fields f(chart);
+    FieldReader f = fieldsOf(chart);
     if (auto lead = f.next(); !lead || !lead->empty()) {
         return {};
     }
@@ -93,7 +70,7 @@ std::string ChartText::version(std::string_view chart) {
 }
 
 std::optional<ChartEntry> ChartText::findInChart(std::string_view chart, std::string_view user) {
-    Fields f(chart);
+    FieldReader f = fieldsOf(chart);
     if (!f.skip(2)) {  // the empty field before the first "|" and the version
         return std::nullopt;
     }
@@ -102,7 +79,7 @@ std::optional<ChartEntry> ChartText::findInChart(std::string_view chart, std::st
 
 std::optional<ChartEntry> ChartText::findInPresence(std::string_view presence,
                                                     std::string_view user) {
-    Fields f(presence);
+    FieldReader f = fieldsOf(presence);
     return find(f, user, Layout::Presence);
 }
 

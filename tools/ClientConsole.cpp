@@ -6,6 +6,7 @@
 #include <optional>
 #include <sstream>
 
+#include "common/CFieldTokenizer.h"
 #include "common/CodePage.h"
 #include "common/NumberText.h"
 
@@ -25,10 +26,10 @@ std::string joined(const ClientConsole::Words& w, std::size_t from) {
 
 std::vector<std::string> split(const std::string& list, char sep) {
     std::vector<std::string> out;
-    std::stringstream in(list);
-    for (std::string item; std::getline(in, item, sep);) {
-        if (!item.empty()) {
-            out.push_back(item);
+    FieldReader items(list, sep, FieldLayout::Split);
+    while (std::optional<std::string_view> item = items.next()) {
+        if (!item->empty()) {
+            out.emplace_back(*item);
         }
     }
     return out;

@@ -1,7 +1,7 @@
 #include "ClientTexts.h"
 
-#include <ctime>
 #include <initializer_list>
+#include "common/LocalTime.h"
 
 namespace orvane::tools {
 namespace {
@@ -22,12 +22,7 @@ std::string dateOr(const std::string& date) {
 }  // namespace
 
 std::string ClientTexts::now() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y/%m/%d %H:%M", &tm);
-    return text;
+    return minuteStamp(localNow());
 }
 
 std::string ClientTexts::list(const std::vector<std::string>& ids) {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "common/LocalTime.h"
+
 namespace orvane::db {
 namespace {
 
@@ -19,9 +21,7 @@ bool readNumber(std::string_view text, std::size_t at, std::size_t width, int& o
 }  // namespace
 
 DbDate DbDate::now() {
-    std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
+    std::tm local = localNow();
     return DbDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                   local.tm_hour,        local.tm_min,     local.tm_sec};
 }

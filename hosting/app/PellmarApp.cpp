@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "common/CFieldTokenizer.h"
 #include "common/DailyLog.h"
 #include "common/HostAddress.h"
 #include "common/Paths.h"
@@ -31,17 +32,11 @@ std::string logName(int year, int month, int day) {
 
 std::vector<std::string> splitPeers(const std::string& text) {
     std::vector<std::string> peers;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find(';', start);
-        std::string item = text.substr(start, end == std::string::npos ? end : end - start);
-        if (!item.empty()) {
-            peers.push_back(item);
+    FieldReader items(text, ';', FieldLayout::Split);
+    while (std::optional<std::string_view> item = items.next()) {
+        if (!item->empty()) {
+            peers.emplace_back(*item);
         }
-        if (end == std::string::npos) {
-            break;
-        }
-        start = end + 1;
     }
     return peers;
 }

@@ -1,6 +1,6 @@
 #include "AlarmCommands.h"
 
-#include "FieldReader.h"
+#include "common/CFieldTokenizer.h"
 
 namespace orvane::alarm {
 namespace {

@@ -1,7 +1,5 @@
 #include "AlarmMemo.h"
 
-#include <cstdio>
-
 #include "common/CodePage.h"
 
 namespace orvane::alarm {
@@ -15,15 +13,6 @@ std::string AlarmMemo::text(const MemoCommand& command) {
         out.append("\r\n예약일정 : ").append(CodePage::toUtf8(p.when)).append("\r\n");
     }
     return out;
-}
-
-std::string AlarmMemo::stamp(const std::tm& local) {
-    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-    char text[64];
-    std::snprintf(text, sizeof text, "%d/%02d/%02d %02d:%02d:%02d (%s)", local.tm_year + 1900,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                  kDays[((local.tm_wday % 7) + 7) % 7]);
-    return text;
 }
 
 std::string AlarmMemo::storeRequest(std::string_view userId, std::string_view stamp,

@@ -4,7 +4,6 @@
 //
 // Pure; any thread. Texts are UTF-8, as the data layer takes them.
 
-#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -21,9 +20,6 @@ class AlarmMemo {
     // 바랍니다.\r\n\r\n", then "\r\n제  목 : <title>\r\n예약일정 : <display date>\r\n" for each
     // alarm. The command's texts are in the wire code page.
     static std::string text(const MemoCommand& command);
-
-    // "yyyy/mm/dd hh:mm:ss (Www)" with the English weekday abbreviation.
-    static std::string stamp(const std::tm& local);
 
     // The left-memo store request |recipient|QuillAlarm|퀼알림이|stamp|text|0.
     static std::string storeRequest(std::string_view userId, std::string_view stamp,

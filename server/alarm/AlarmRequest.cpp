@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "FieldReader.h"
+#include "common/CFieldTokenizer.h"
 #include "common/CodePage.h"
 
 namespace orvane::alarm {

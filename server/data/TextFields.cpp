@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "common/CFieldTokenizer.h"
 #include "common/CodePage.h"
 #include "common/NumberText.h"
 
@@ -9,14 +10,13 @@ namespace orvane::data {
 
 std::vector<std::string> listEntries(std::string_view list, int count) {
     std::vector<std::string> entries;
-    std::size_t pos = 0;
+    FieldReader reader(list, ';');
     for (int i = 0; i < count; ++i) {
-        std::size_t found = list.find(';', pos + 1);
-        if (found == std::string_view::npos) {
+        std::optional<std::string_view> entry = reader.next();
+        if (!entry) {
             break;
         }
-        entries.emplace_back(list.substr(pos + 1, found - pos - 1));
-        pos = found;
+        entries.emplace_back(*entry);
     }
     return entries;
 }

@@ -1,6 +1,5 @@
 #include "AdminHandlers.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -8,6 +7,7 @@
 
 #include "HandlerServices.h"
 #include "WireFields.h"
+#include "common/LocalTime.h"
 #include "server/net/MessengerServer.h"
 #include "server/protocol/CommandTable.h"
 #include "server/protocol/Messages.h"
@@ -18,8 +18,6 @@ namespace {
 constexpr std::string_view kOperatorTitle = "앰브렐 운영진에서 알려드립니다.";
 constexpr std::string_view kOperatorSite = "ambrel";
 constexpr std::string_view kOperatorName = "운영자";
-
-constexpr const char* kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 }  // namespace
 
@@ -50,17 +48,12 @@ std::optional<std::string> AdminHandlers::readWholeFile(const std::string& path)
 }
 
 std::string AdminHandlers::operatorMessageText(std::string_view message, const std::tm& now) {
-    char date[64];
-    int weekday = now.tm_wday >= 0 && now.tm_wday < 7 ? now.tm_wday : 0;
-    std::snprintf(date, sizeof date, "%04d/%02d/%02d %02d:%02d:%02d (%s)", now.tm_year + 1900,
-                  now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec,
-                  kWeekdays[weekday]);
     std::string text = "|2|1|";
     for (std::string_view utf8 : {kOperatorTitle, kOperatorSite, kOperatorName}) {
         text += toWire(utf8);
         text.push_back('|');
     }
-    text += date;
+    text += weekdayStamp(now);
     text.push_back('|');
     text.append(message);
     text.push_back('|');
@@ -73,12 +66,9 @@ void AdminHandlers::masterAllMessage(HandlerContext& ctx) {
     if (!message) {
         return;
     }
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    protocol::TextMessage m =
-        protocol::textMessage(protocol::REQUEST_PUBLICMSG, operatorMessageText(*message, local),
-                              ctx.server.wireServerName());
+    protocol::TextMessage m = protocol::textMessage(protocol::REQUEST_PUBLICMSG,
+                                                    operatorMessageText(*message, localNow()),
+                                                    ctx.server.wireServerName());
     ctx.server.broadcast(m.header, &m.body);
 }
 

@@ -1,11 +1,12 @@
 #include "AlarmHandlers.h"
 
-#include <ctime>
 #include <memory>
 #include <string>
 
 #include "HandlerServices.h"
+#include "UserLookup.h"
 #include "WireFields.h"
+#include "common/LocalTime.h"
 #include "common/Settings.h"
 #include "server/alarm/AlarmCommands.h"
 #include "server/alarm/AlarmMailPage.h"
@@ -24,13 +25,6 @@ namespace orvane::server {
 namespace {
 
 using alarm::AlarmPair;
-
-std::tm localNow() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
 
 // The commands that carry their own recipients act only for the server itself.
 bool injected(const HandlerContext& ctx) {
@@ -112,7 +106,8 @@ void AlarmHandlers::bySms(HandlerContext& ctx, std::string_view text) {
     alarm::SmsCommand command = alarm::SmsCommand::parse(text);
     std::string user = fromWire(command.userId);
     std::string number = fromWire(command.hpBp);
-    std::vector<SmsRecord> records = alarm::AlarmSms::records(command, SmsRecord::timeNow());
+    std::vector<SmsRecord> records =
+        alarm::AlarmSms::records(command, digitMinuteStamp(localNow()));
     if (records.empty()) {
         ctx.server.log(user + "님께 보낼 알람SMS가 없습니다.");
         return;
@@ -134,12 +129,12 @@ void AlarmHandlers::byQuill(HandlerContext& ctx, std::string_view text) {
     }
     alarm::MemoCommand command = alarm::MemoCommand::parse(text);
     std::string user = userKey(command.userId);
-    if (std::shared_ptr<net::Connection> c = ctx.server.findUser(user)) {
+    if (std::shared_ptr<net::Connection> c = UserLookup::findQuiet(ctx.server, command.userId)) {
         ctx.server.SendBufferStructure(c, protocol::CMDALARM_BYQUILL, text);
         ctx.server.log(user + "님께 알람쪽지를 전송하였습니다.");
         return;
     }
-    std::string request = alarm::AlarmMemo::storeRequest(user, alarm::AlarmMemo::stamp(localNow()),
+    std::string request = alarm::AlarmMemo::storeRequest(user, weekdayStamp(localNow()),
                                                          alarm::AlarmMemo::text(command));
     services_.store.StoreLeftMemo(request);
     ctx.server.log(user + "님께 알람쪽지를 저장하였습니다.");

@@ -2,6 +2,7 @@
 
 #include "HandlerServices.h"
 #include "WireFields.h"
+#include "common/LocalTime.h"
 #include "server/data/DataStore.h"
 #include "server/data/MemberOperations.h"
 #include "server/net/HandlerTable.h"
@@ -96,7 +97,7 @@ LoginHandlers::Admission LoginHandlers::admit(const data::OperationContext& ctx,
     member.bSetOffMsg = 0;
     member.bOnline = 1;
     member.bUseFirewall = request.firewall ? 1 : 0;
-    member.LoginTime = nowStamp();
+    member.LoginTime = minuteStamp(localNow());
     holders_.hold(request.user, *connection);
     members.WriteMemberInfo(member, {});
     admitted.change = data::OnlineChange{services_.chart.numberOnlineChange(),
@@ -207,7 +208,7 @@ data::OnlineChange LoginHandlers::takeOffline(const data::OperationContext& ctx,
         member.bSetOffMsg = 0;
         member.bOnline = 0;
         member.OffMsg.clear();
-        member.LogOutTime = nowStamp();
+        member.LogOutTime = minuteStamp(localNow());
         if (members.WriteMemberInfo(member, {}) == 1) {
             change.order = services_.chart.numberOnlineChange();
             change.groupID = member.GroupID;

@@ -1,6 +1,9 @@
 #include "RecordFanOut.h"
 
 #include <cstddef>
+#include <optional>
+
+#include "common/CFieldTokenizer.h"
 
 #include "server/protocol/BodyKind.h"
 #include "server/protocol/CommandTable.h"
@@ -32,16 +35,10 @@ std::vector<ListUse> listsOf(std::uint8_t kind) {
 }  // namespace
 
 std::vector<std::string> RecordFanOut::recipients(std::string_view list) {
-    list = list.substr(0, list.find('\0'));
+    FieldReader entries(list.substr(0, list.find('\0')), ';', FieldLayout::Closed);
     std::vector<std::string> ids;
-    std::string current;
-    for (char c : list) {
-        if (c == ';') {
-            ids.push_back(std::move(current));
-            current.clear();
-        } else {
-            current.push_back(c);
-        }
+    while (std::optional<std::string_view> id = entries.next()) {
+        ids.emplace_back(*id);
     }
     return ids;
 }

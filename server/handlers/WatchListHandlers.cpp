@@ -5,6 +5,7 @@
 
 #include "HandlerServices.h"
 #include "WireFields.h"
+#include "common/CFieldTokenizer.h"
 #include "server/data/DataStore.h"
 #include "server/net/MessengerServer.h"
 #include "server/protocol/CommandTable.h"
@@ -31,13 +32,13 @@ void WatchListHandlers::registerWith(HandlerTable& table, HandlerServices& servi
 // the ID the connection carries (the canonical form), so that the list read back at login
 // finds them.
 void WatchListHandlers::changeAntenna(HandlerContext& ctx, std::string_view text) {
-    std::vector<std::string> f = splitFields(text, 1);
-    if (!ctx.connection || !senderIsLoggedInUser(ctx.connection, f[0])) {
+    FieldReader fields(text);
+    std::string_view owner = fields.next().value_or(std::string_view{});
+    if (!ctx.connection || !senderIsLoggedInUser(ctx.connection, owner)) {
         return;
     }
-    std::size_t rest = text.empty() ? std::string_view::npos : text.find('|', 1);
-    std::string request = "|" + ctx.connection->userId() +
-                          (rest == std::string_view::npos ? "|" : fromWire(text.substr(rest)));
+    std::string_view rest = fields.rest();
+    std::string request = "|" + ctx.connection->userId() + (rest.empty() ? "|" : fromWire(rest));
     int code = 0;
     services_.store.StoreWatchList(request, code);
     answer(ctx, protocol::CHANGE_ANTENNA, code);

@@ -1,8 +1,6 @@
 #include "WireFields.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <ctime>
 
 #include "common/CFieldTokenizer.h"
 #include "common/CodePage.h"
@@ -52,16 +50,6 @@ std::string fromWire(std::string_view wire) {
 
 std::string resultText(int command, int result) {
     return "|" + std::to_string(command) + "|" + std::to_string(result) + "|";
-}
-
-std::string nowStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm t{};
-    localtime_r(&now, &t);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
-                  t.tm_mday, t.tm_hour, t.tm_min);
-    return text;
 }
 
 bool senderIsLoggedInUser(const std::shared_ptr<net::Connection>& connection,

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers the login, memo and presence handlers share for the text bodies they read and write:
 // splitting fields and walking lists with the protocol tokenizer, the canonical form of a user ID,
-// the result reply text, the server's timestamp, and the sender-field rule.
+// the result reply text and the sender-field rule.
 //
 // Pure functions (senderIsLoggedInUser reads the connection's fields); any thread.
 
@@ -41,9 +41,6 @@ std::string fromWire(std::string_view wire);
 
 // "|command|result|", the text of RECEIVE_ERRORCODE.
 std::string resultText(int command, int result);
-
-// Now, local time, as "yyyy/mm/dd hh:mm".
-std::string nowStamp();
 
 // "1" or "0".
 inline const char* flagText(bool value) {

@@ -1,7 +1,6 @@
 #include "SmsRecord.h"
 
 #include <cstring>
-#include <ctime>
 
 #include "common/CodePage.h"
 
@@ -29,16 +28,6 @@ void SmsRecord::put(std::size_t offset, std::size_t maxBytes, std::string_view v
 std::string SmsRecord::field(std::size_t offset, std::size_t size) const {
     const char* start = bytes_.data() + offset;
     return std::string(start, ::strnlen(start, size));
-}
-
-std::string SmsRecord::timeNow() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min);
-    return text;
 }
 
 }  // namespace orvane::server

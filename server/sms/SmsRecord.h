@@ -35,9 +35,6 @@ class SmsRecord {
 
     const std::array<char, kSize>& bytes() const { return bytes_; }
 
-    // The current local time as twelve digits yyyymmddhhmm.
-    static std::string timeNow();
-
   private:
     void put(std::size_t offset, std::size_t maxBytes, std::string_view value);
     std::string field(std::size_t offset, std::size_t size) const;
