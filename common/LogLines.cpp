@@ -8,7 +8,11 @@ namespace loglines {
 // One thread's lines for one log.
 struct ThreadBuffer {
     std::mutex mutex;
-    LogLines::Run lines;     // guarded by mutex
+    LogLines::Run lines;  // guarded by mutex
+    // Guarded by mutex: the thread's own run of the take before last, emptied by the reader
+    // and handed back, so that a busy thread keeps the room its lines need from round to round
+    // rather than growing a run taken from a quieter thread.
+    LogLines::Run spare;
     bool ownerGone = false;  // guarded by mutex: the thread ended, no line comes any more
     std::atomic<bool> logGone{false};
 };
@@ -96,8 +100,8 @@ LogLines::~LogLines() {
     for (const std::shared_ptr<ThreadBuffer>& b : buffers_) {
         std::lock_guard lock(b->mutex);
         b->logGone = true;
-        std::string().swap(b->lines.bytes);
-        std::vector<Mark>().swap(b->lines.marks);
+        b->lines = {};
+        b->spare = {};
     }
 }
 
@@ -151,22 +155,30 @@ bool LogLines::appendFormatted(const Formatted& formatted) {
 void LogLines::collect() {
     for (std::size_t i = 0; i < takenCount_; ++i) {
         taken_[i].recycle();
+        if (ThreadBuffer* from = takenFrom_[i].get()) {
+            std::lock_guard lock(from->mutex);
+            std::swap(from->spare, taken_[i]);
+        }
+        takenFrom_[i].reset();
     }
     takenCount_ = 0;
-    auto takeRun = [this](Run& from) {
+    auto takeRun = [this](Run& from, std::shared_ptr<ThreadBuffer> owner) {
         if (takenCount_ == taken_.size()) {
             taken_.emplace_back();
+            takenFrom_.emplace_back();
         }
+        takenFrom_[takenCount_] = std::move(owner);
         std::swap(taken_[takenCount_++], from);
     };
     if (!carried_.marks.empty()) {
-        takeRun(carried_);
+        takeRun(carried_, nullptr);
     }
     std::lock_guard registry(registryMutex_);
     std::erase_if(buffers_, [&](const std::shared_ptr<ThreadBuffer>& b) {
         std::lock_guard lock(b->mutex);
         if (!b->lines.marks.empty()) {
-            takeRun(b->lines);
+            takeRun(b->lines, b);
+            std::swap(b->lines, b->spare);  // the thread writes on into its own emptied run
         }
         return b->ownerGone;
     });

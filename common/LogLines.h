@@ -119,6 +119,9 @@ class LogLines {
 
     // Reader only.
     std::vector<Run> taken_;  // the runs of the last take, their first `takenCount_` in use
+    // The buffer each run of the last take came from (none for carried lines): its room goes
+    // back there once the run is written.
+    std::vector<std::shared_ptr<loglines::ThreadBuffer>> takenFrom_;
     std::size_t takenCount_ = 0;
     Run carried_;                // lines taken but waiting for a predecessor
     std::uint64_t nextOut_ = 0;  // the number of the next line to hand out
