@@ -16,13 +16,15 @@
 namespace orvane::server {
 
 void InitialDownload::run(const std::shared_ptr<net::Connection>& connection,
-                          const std::string& user, const std::string& address,
-                          bool withOnlineList) {
+                          const std::string& user, const std::string& address, bool withOnlineList,
+                          std::optional<Rows> fetched) {
     if (withOnlineList) {
         sendOnlineList(connection);
     }
-    Rows rows = services_.store.run(
-        [&](const data::OperationContext& ctx) { return fetch(ctx, *connection, user); });
+    Rows rows =
+        fetched ? std::move(*fetched) : services_.store.run([&](const data::OperationContext& ctx) {
+            return fetch(ctx, *connection, user);
+        });
     sendSelfInfo(connection, rows);
     if (!user.empty()) {
         sendWatchLists(connection, rows);

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "FetchedLeftMemos.h"
@@ -29,12 +30,6 @@ class InitialDownload {
   public:
     explicit InitialDownload(HandlerServices& services) : services_(services) {}
 
-    // user is the user key, address the client's own address (UTF-8). A connection becomes
-    // logged in only when both are non-empty.
-    void run(const std::shared_ptr<net::Connection>& connection, const std::string& user,
-             const std::string& address, bool withOnlineList);
-
-  private:
     // What the download sends from the database (UTF-8).
     struct Rows {
         data::MEMBER_INFO member;
@@ -45,10 +40,20 @@ class InitialDownload {
         std::string notices;
     };
 
+    // user is the user key, address the client's own address (UTF-8). A connection becomes
+    // logged in only when both are non-empty. `fetched`: the rows, when the login read them in
+    // its own store operation already (one round trip for a login that downloads at once).
+    void run(const std::shared_ptr<net::Connection>& connection, const std::string& user,
+             const std::string& address, bool withOnlineList, std::optional<Rows> fetched = {});
+
     // Store thread: the member row, the watch and block lists, the first text of left memos
-    // (when the connection has room for it) and the notice list, in that order.
+    // (when the connection has room for it) and the notice list, in that order. Left memos
+    // fetched are out of the table: whoever fetched them sends them with run() or stores them
+    // back.
     Rows fetch(const data::OperationContext& ctx, const net::Connection& connection,
                const std::string& user) const;
+
+  private:
     void sendOnlineList(const std::shared_ptr<net::Connection>& connection);
     void sendSelfInfo(const std::shared_ptr<net::Connection>& connection, const Rows& rows);
     void sendWatchLists(const std::shared_ptr<net::Connection>& connection, const Rows& rows);

@@ -27,11 +27,13 @@ void LoginHandlers::authorize(HandlerContext& context, std::string_view wireText
         return;  // an injected item has no connection to log in
     }
     LoginRequest request = parseLogin(wireText);
-    if (std::optional<int> refusal = authenticate(context.connection, request)) {
+    request.chartOutdated = request.chartVersion != services_.serverInfo.values().GroupVersion;
+    std::optional<InitialDownload::Rows> rows;
+    if (std::optional<int> refusal = authenticate(context.connection, request, rows)) {
         refuse(context.connection, *refusal);
         return;
     }
-    loginSequence(context.connection, request);
+    loginSequence(context.connection, request, std::move(rows));
 }
 
 LoginHandlers::LoginRequest LoginHandlers::parseLogin(std::string_view wireText) {
@@ -49,7 +51,8 @@ LoginHandlers::LoginRequest LoginHandlers::parseLogin(std::string_view wireText)
 }
 
 std::optional<int> LoginHandlers::authenticate(const std::shared_ptr<net::Connection>& connection,
-                                               LoginRequest& request) {
+                                               LoginRequest& request,
+                                               std::optional<InitialDownload::Rows>& rows) {
     services_.server.log(request.user + " 사용자 인증 시작");
     if (connection->peerAddress() != request.address) {
         request.firewall = true;  // address translation between the client and us
@@ -66,6 +69,7 @@ std::optional<int> LoginHandlers::authenticate(const std::shared_ptr<net::Connec
                                                  protocol::COMPULSORY_DISCONNECT);
     }
     connection->setAuthenticatedUser(request.user);
+    rows = std::move(admission.rows);
     return std::nullopt;
 }
 
@@ -76,13 +80,13 @@ LoginHandlers::Admission LoginHandlers::admit(const data::OperationContext& ctx,
     data::MEMBER_INFO member;
     member.UserID = request.user;
     if (members.ReadMemberInfo(member) != 1) {
-        return Admission{kMemberReadFailed, {}, {}};
+        return Admission{kMemberReadFailed, {}, {}, {}};
     }
     // Logging in again from the stored address replaces the older login without a word to it.
     bool samePlace = member.IPAddr == request.address;
     request.takeOver = request.takeOver || samePlace;
     if (std::optional<int> refusal = checkMember(member, request)) {
-        return Admission{refusal, {}, {}};
+        return Admission{refusal, {}, {}, {}};
     }
     Admission admitted;
     std::shared_ptr<net::Connection> older = services_.server.findUser(request.user);
@@ -100,6 +104,9 @@ LoginHandlers::Admission LoginHandlers::admit(const data::OperationContext& ctx,
     member.LoginTime = minuteStamp(localNow());
     holders_.hold(request.user, *connection);
     members.WriteMemberInfo(member, {});
+    if (request.chartOutdated) {
+        admitted.rows = download_.fetch(ctx, *connection, request.user);
+    }
     admitted.change = data::OnlineChange{services_.chart.numberOnlineChange(),
                                          member.UserID,
                                          member.GroupID,
@@ -127,12 +134,13 @@ std::optional<int> LoginHandlers::checkMember(const data::MEMBER_INFO& member,
 }
 
 void LoginHandlers::loginSequence(const std::shared_ptr<net::Connection>& connection,
-                                  const LoginRequest& request) {
+                                  const LoginRequest& request,
+                                  std::optional<InitialDownload::Rows> rows) {
     MessengerServer& server = services_.server;
     server.Send_JustCommandMessage(connection, protocol::STARTSERVICE);
     server.SendBufferStructure(connection, protocol::SERVERNAME,
                                "|" + request.echo + "|" + server.wireServerName() + "|");
-    if (request.chartVersion == services_.serverInfo.values().GroupVersion) {
+    if (!request.chartOutdated) {
         // The client keeps its cached chart; SUCCESS_GROUPFORM finishes the login.
         server.Send_JustCommandMessage(connection, protocol::START_LOAD_GROUP);
         return;
@@ -141,11 +149,14 @@ void LoginHandlers::loginSequence(const std::shared_ptr<net::Connection>& connec
     // The groups' cached pieces, shared with every other login since they last changed.
     data::WirePieces chart = services_.chart.lock().ChartWire();
     if (chart.empty()) {
+        if (rows && !rows->memos.empty()) {
+            FetchedLeftMemos{request.user, std::move(rows->memos)}.storeBack(services_.store);
+        }
         refuse(connection, kNoChart);
         return;
     }
     server.SendBufferStructure(connection, protocol::ADD_TEAM, chart.head, chart.pieces);
-    download_.run(connection, request.user, request.address, false);
+    download_.run(connection, request.user, request.address, false, std::move(rows));
 }
 
 void LoginHandlers::groupFormDone(HandlerContext& context, std::string_view wireText) {
