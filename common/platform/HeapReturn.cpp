@@ -17,14 +17,12 @@ std::size_t HeapReturn::freeBytes() {
     return info.fordblks;
 }
 
-std::size_t HeapReturn::trimIfWorthIt() {
-    bool trim = freeBytes() > freeAbove_;
-    if (trim) {
+void HeapReturn::trimIfWorthIt() {
+    if (freeBytes() > freeAbove_) {
         malloc_trim(0);
+        std::lock_guard lock(mutex_);
+        ++trims_;
     }
-    std::lock_guard lock(mutex_);
-    trims_ += trim ? 1 : 0;
-    return trims_;
 }
 
 std::size_t HeapReturn::trims() const {

@@ -30,12 +30,12 @@ class HeapReturn {
 
     // Bytes the allocator holds free in its arenas now.
     static std::size_t freeBytes();
-    // Trims now (any thread); the number of trims done so far, this one included when it ran.
-    std::size_t trimIfWorthIt();
+    // Trims done so far.
     std::size_t trims() const;
 
   private:
     void run(std::stop_token stop);
+    void trimIfWorthIt();
 
     const std::chrono::milliseconds every_;
     const std::size_t freeAbove_;

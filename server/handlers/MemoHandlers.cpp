@@ -54,34 +54,37 @@ bool MemoHandlers::memoOnLoop(LoopContext& context, std::string_view wireText) {
         return false;
     }
     context.begin();
-    data::DataStore& store = services_.store;
-    if (services_.server.relayText(target, protocol::MEMO_COMMAND, wireText, context.packet,
-                                   [&store](const net::SharedBytes& packet) {
-                                       return LeftMemo::ifPacketUndelivered(packet, store);
-                                   })) {
-        ServerMetrics::instance().memoRelayed();
-        return true;
+    if (!relay(target, wireText, context.packet)) {
+        // The recipient went away meanwhile: kept as for an offline user, by the work thread.
+        services_.server.onWorkThread(
+            context.connection, [memo = LeftMemo::ofMemoText(wireText), &store = services_.store] {
+                memo.post(store);
+            });
     }
-    // The recipient went away meanwhile: kept as for an offline user, by the work thread.
-    services_.server.onWorkThread(
-        context.connection, [memo = LeftMemo::ofMemoText(wireText), &store] { memo.post(store); });
+    return true;
+}
+
+bool MemoHandlers::relay(const net::Peer& target, std::string_view wireText,
+                         std::string_view receivedPacket) {
+    // The note keeps the memo should the connection close before it went out.
+    data::DataStore& store = services_.store;
+    if (!services_.server.relayText(target, protocol::MEMO_COMMAND, wireText, receivedPacket,
+                                    [&store](const net::SharedBytes& packet) {
+                                        return LeftMemo::ifPacketUndelivered(packet, store);
+                                    })) {
+        return false;
+    }
+    ServerMetrics::instance().memoRelayed();
     return true;
 }
 
 void MemoHandlers::deliver(const std::string& recipientKey, std::string_view wireText,
                            std::string_view receivedPacket) {
-    if (net::Peer target = services_.server.findPeer(recipientKey)) {
-        // The note keeps the memo should the connection close before it went out.
-        data::DataStore& store = services_.store;
-        if (services_.server.relayText(target, protocol::MEMO_COMMAND, wireText, receivedPacket,
-                                       [&store](const net::SharedBytes& packet) {
-                                           return LeftMemo::ifPacketUndelivered(packet, store);
-                                       })) {
-            ServerMetrics::instance().memoRelayed();
-            return;
-        }
-        // The recipient is going away (closing, gone, or too far behind): as if offline.
+    net::Peer target = services_.server.findPeer(recipientKey);
+    if (target && relay(target, wireText, receivedPacket)) {
+        return;
     }
+    // Offline, or going away (closing, gone, or too far behind): stored as a left memo.
     LeftMemo::ofMemoText(wireText).post(services_.store);
 }
 

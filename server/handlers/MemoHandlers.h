@@ -18,7 +18,7 @@
 
 namespace orvane::net {
 class Connection;
-}
+}  // namespace orvane::net
 
 namespace orvane::server {
 
@@ -58,6 +58,9 @@ class MemoHandlers {
     // otherwise. receivedPacket: the packet wireText is a view of, when passed on unchanged.
     void deliver(const std::string& recipientKey, std::string_view wireText,
                  std::string_view receivedPacket);
+    // Queues the memo to the logged-in peer, with the note that stores it should it never go
+    // out; false when the peer is going away.
+    bool relay(const net::Peer& target, std::string_view wireText, std::string_view receivedPacket);
     void storeForStorageList(const MultiMemo& m, const std::string& senderKey);
 
     HandlerServices& services_;
