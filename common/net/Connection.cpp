@@ -25,7 +25,7 @@ void clearKeepingFew(std::vector<T>& v, std::size_t keep) {
 }  // namespace
 
 Connection::Connection(NetEngine& engine, std::size_t slot)
-    : engine_(engine), slot_(slot), socket_(engine.io()) {}
+    : engine_(engine), slot_(slot), loop_(engine.loopIndexFor(slot)), socket_(engine.ioFor(slot)) {}
 
 std::string Connection::userId() const {
     std::lock_guard lock(infoMutex_);
@@ -177,7 +177,7 @@ bool Connection::takePending() {
 }
 
 void Connection::startWrite(std::uint64_t generation) {
-    engine_.assertOnLoop();
+    engine_.assertOnLoopOf(*this);
     if (generation != generation_ || writeInFlight_) {
         return;
     }
@@ -211,7 +211,7 @@ void Connection::writeSome() {
 }
 
 void Connection::onWritten(std::uint64_t generation, const std::error_code& error, std::size_t n) {
-    engine_.assertOnLoop();
+    engine_.assertOnLoopOf(*this);
     if (generation != generation_) {
         return;
     }
@@ -248,7 +248,7 @@ void Connection::onWritten(std::uint64_t generation, const std::error_code& erro
 }
 
 std::vector<UndeliveredPtr> Connection::takeUndelivered() {
-    engine_.assertOnLoop();
+    engine_.assertOnLoopOf(*this);
     std::vector<UndeliveredPtr> out;
     for (auto& [end, note] : writing_.notes) {
         if (end > writtenOfBatch_) {
@@ -265,12 +265,13 @@ std::vector<UndeliveredPtr> Connection::takeUndelivered() {
 }
 
 void Connection::resetForReuse() {
-    engine_.assertOnLoop();
+    engine_.assertOnLoopOf(*this);
     std::error_code ignored;
     socket_.close(ignored);
     ++generation_;
     publicGeneration_.store(generation_, std::memory_order_release);
     std::string().swap(partial_);
+    policy_.reset();
     writing_.clear(0);
     std::vector<asio::const_buffer>().swap(gather_);
     gatherAt_ = 0;

@@ -6,7 +6,8 @@
 // Connection objects are pooled: the I/O loop resets a released object and the next accept
 // reuses it. A generation number tells the completions of an old socket from the current one.
 //
-// Threads: the socket, the arriving bytes and the batch being written belong to the I/O loop.
+// Threads: the socket, the arriving bytes and the batch being written belong to the
+// connection's I/O loop (one for the object's whole life, chosen by its slot).
 // queue()/queueShared() and every accessor are safe from any thread. Owned by CSocketManager
 // (or, for unpooled connections, by the engine); others hold std::shared_ptr.
 
@@ -28,8 +29,7 @@
 namespace orvane::net {
 
 class NetEngine;
-
-using SharedBytes = std::shared_ptr<const std::string>;
+struct ListenPolicy;
 
 enum class ConnState : int { Free = 0, Connected = 1, LoggedIn = 2 };
 
@@ -97,6 +97,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
     // Bytes waiting to be written or being written.
     std::size_t pendingOutput() const;
+    // Bytes read and handed to the work thread, not handled yet (its packets wait their turn,
+    // so none of them is handled on the loop meanwhile).
+    std::size_t inputWaiting() const { return queuedIn_.load(std::memory_order_acquire); }
 
   private:
     friend class NetEngine;
@@ -136,9 +139,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
     NetEngine& engine_;
     const std::size_t slot_;
+    const std::size_t loop_;  // index of the engine's I/O loop that serves it
 
-    // I/O loop only.
+    // Its I/O loop only.
     asio::ip::tcp::socket socket_;
+    // The listener's policy it was accepted under; null while free (not yet bound to a peer).
+    std::shared_ptr<const ListenPolicy> policy_;
     std::uint64_t generation_ = 0;
     std::string partial_;  // bytes of a packet not complete yet
     std::chrono::steady_clock::time_point partialSince_;

@@ -34,18 +34,39 @@ asio::ip::address plainAddress(const asio::ip::address& a) {
 
 }  // namespace
 
+// One I/O loop: its context and thread, the scratch buffer its reads use, the writes it starts
+// next and its sweep of idle and stalled connections. The mutex guards what other threads hand
+// it; everything else is the loop thread's own.
+struct NetEngine::Loop {
+    Loop() : sweepTimer(io), scratch(kScratchSize), work(asio::make_work_guard(io)) {}
+    Loop(const Loop&) = delete;
+    Loop& operator=(const Loop&) = delete;
+
+    asio::io_context io{1};  // run by one thread; other threads only post to it
+    asio::steady_timer sweepTimer;
+    std::vector<char> scratch;
+    std::mutex writesMutex;
+    // Connections whose writes the loop starts next, with the generation each was asked for.
+    WantedWrites writesWanted;    // guarded by writesMutex
+    bool writesPosted = false;    // guarded by writesMutex: startWantedWrites() is posted
+    WantedWrites writesStarting;  // the loop's own
+    asio::executor_work_guard<asio::io_context::executor_type> work;
+    std::thread thread;
+};
+
 NetEngine::NetEngine(EngineOptions options, WorkHandler& handler, LogFn log)
-    : options_(options),
-      handler_(handler),
-      log_(std::move(log)),
-      sockets_(*this),
-      pool_(std::make_unique<CThreadPool>(options.workThreads, handler)),
-      listener_(io_, [this](asio::ip::tcp::socket s) { onAccepted(std::move(s)); }),
-      sweepTimer_(io_),
-      scratch_(kScratchSize),
-      work_(asio::make_work_guard(io_)) {
-    armSweep();
-    loopThread_ = std::thread([this] { io_.run(); });
+    : options_(options), handler_(handler), log_(std::move(log)), sockets_(*this) {
+    for (int i = 0; i < std::max(1, options_.ioThreads); ++i) {
+        loops_.push_back(std::make_unique<Loop>());
+    }
+    pool_ = std::make_unique<CThreadPool>(options.workThreads, handler);
+    listener_ = std::make_unique<CListenSocket>(
+        firstLoop().io, [this](asio::ip::tcp::socket s) { onAccepted(std::move(s)); });
+    policy_ = std::make_shared<const ListenPolicy>();
+    for (auto& loop : loops_) {
+        armSweep(*loop);
+        loop->thread = std::thread([&io = loop->io] { io.run(); });
+    }
 }
 
 NetEngine::~NetEngine() {
@@ -57,29 +78,46 @@ void NetEngine::stop() {
         return;
     }
     stopped_ = true;
-    io_.stop();
-    if (loopThread_.joinable()) {
-        loopThread_.join();
+    for (auto& loop : loops_) {
+        loop->io.stop();
+    }
+    for (auto& loop : loops_) {
+        if (loop->thread.joinable()) {
+            loop->thread.join();
+        }
     }
     pool_.reset();  // the work threads finish their queued jobs first
 }
 
+asio::io_context& NetEngine::ioFor(std::size_t slot) const {
+    return loops_[loopIndexFor(slot)]->io;
+}
+
+bool NetEngine::onLoopThread(const Loop& loop) const {
+    return std::this_thread::get_id() == loop.thread.get_id();
+}
+
+bool NetEngine::stoppedLoop(const Loop& loop) const {
+    return loop.io.stopped();
+}
+
 template <class F>
 auto NetEngine::onLoop(F f) -> decltype(f()) {
-    if (onLoopThread() || io_.stopped()) {
+    Loop& loop = firstLoop();
+    if (onLoopThread(loop) || loop.io.stopped()) {
         return f();
     }
     std::packaged_task<decltype(f())()> task(std::move(f));
     auto result = task.get_future();
-    asio::post(io_, [&task] { task(); });
+    asio::post(loop.io, [&task] { task(); });
     return result.get();
 }
 
 std::error_code NetEngine::listen(std::uint16_t port, ListenPolicy policy) {
     return onLoop([this, port, policy = std::move(policy)]() mutable {
-        policy_ = std::move(policy);
-        std::error_code ec = listener_.open(port);
-        port_ = listener_.port();
+        policy_ = std::make_shared<const ListenPolicy>(std::move(policy));
+        std::error_code ec = listener_->open(port);
+        port_ = listener_->port();
         return ec;
     });
 }
@@ -92,13 +130,17 @@ std::error_code NetEngine::changePort(std::uint16_t port, ListenPolicy policy) {
 
 void NetEngine::closeListener() {
     onLoop([this] {
-        listener_.close();
+        listener_->close();
         port_ = 0;
     });
 }
 
 void NetEngine::setAllowPeers(std::vector<asio::ip::address> peers) {
-    onLoop([this, &peers] { policy_.allowPeers = std::move(peers); });
+    onLoop([this, &peers] {
+        auto changed = std::make_shared<ListenPolicy>(*policy_);
+        changed->allowPeers = std::move(peers);
+        policy_ = std::move(changed);
+    });
 }
 
 std::uint16_t NetEngine::port() const {
@@ -110,10 +152,10 @@ std::size_t NetEngine::unpooledCount() const {
 }
 
 bool NetEngine::peerAllowed(const asio::ip::address& peer) const {
-    if (policy_.allowPeers.empty()) {
+    if (policy_->allowPeers.empty()) {
         return true;
     }
-    for (const asio::ip::address& a : policy_.allowPeers) {
+    for (const asio::ip::address& a : policy_->allowPeers) {
         if (plainAddress(a) == peer) {
             return true;
         }
@@ -122,6 +164,7 @@ bool NetEngine::peerAllowed(const asio::ip::address& peer) const {
 }
 
 void NetEngine::onAccepted(asio::ip::tcp::socket socket) {
+    assertOnFirstLoop();
     std::error_code ec;
     asio::ip::address peer = plainAddress(socket.remote_endpoint(ec).address());
     if (ec) {
@@ -136,12 +179,12 @@ void NetEngine::onAccepted(asio::ip::tcp::socket socket) {
         socket.close(ec);
         return;
     }
-    if (!policy_.acceptedLine.empty()) {
-        log_(policy_.acceptedLine);
+    if (!policy_->acceptedLine.empty()) {
+        log_(policy_->acceptedLine);
     }
     std::shared_ptr<Connection> c;
     int thread = 0;
-    if (policy_.pooled) {
+    if (policy_->pooled) {
         thread = pool_->bind();
         c = sockets_.takeFree();
     } else {
@@ -151,37 +194,64 @@ void NetEngine::onAccepted(asio::ip::tcp::socket socket) {
         unpooled_.insert(c);
         unpooledCount_ = unpooled_.size();
     }
-    bindConnection(*c, std::move(socket), thread, peerText);
-    if (!policy_.greeting.empty()) {
-        c->queue(policy_.greeting);
-        if (!policy_.greetingLine.empty()) {
-            log_(policy_.greetingLine);
-        }
+    prepareConnection(*c, thread, peerText);
+    Loop& loop = loopOf(*c);
+    if (&loop == &firstLoop()) {
+        bindConnection(c, std::move(socket), policy_);
+        return;
     }
-    startRead(c);
+    // The socket moves to the connection's loop: its events are waited for there from now on.
+    auto protocol = socket.local_endpoint(ec).protocol();
+    asio::ip::tcp::socket moved(loop.io);
+    if (!ec) {
+        moved.assign(protocol, socket.release(ec), ec);
+    }
+    if (ec) {
+        close(c);  // its work thread releases it as for any peer that went away
+        return;
+    }
+    asio::post(loop.io, [this, c, moved = std::move(moved), policy = policy_]() mutable {
+        bindConnection(c, std::move(moved), std::move(policy));
+    });
 }
 
-void NetEngine::bindConnection(Connection& c, asio::ip::tcp::socket socket, int thread,
-                               const std::string& peer) {
+void NetEngine::prepareConnection(Connection& c, int thread, const std::string& peer) {
+    c.workThread_.store(thread, std::memory_order_release);
+    c.channel_.store(policy_->channel, std::memory_order_release);
+    c.framing_.store(policy_->framing, std::memory_order_release);
+    c.closing_.store(false, std::memory_order_release);
+    c.superseded_.store(false, std::memory_order_release);
+    std::lock_guard lock(c.infoMutex_);
+    c.authenticatedUser_.clear();
+    c.userId_.clear();
+    c.clientAddress_.clear();
+    c.peerAddress_ = peer;
+}
+
+void NetEngine::bindConnection(const std::shared_ptr<Connection>& c, asio::ip::tcp::socket socket,
+                               std::shared_ptr<const ListenPolicy> policy) {
+    assertOnLoopOf(*c);
+    if (c->closing()) {
+        return;  // closed before it got here (the engine is closing everything)
+    }
     std::error_code ec;
     socket.set_option(asio::socket_base::send_buffer_size(options_.socketBufferBytes), ec);
     socket.set_option(asio::socket_base::receive_buffer_size(options_.socketBufferBytes), ec);
     setKeepAlive(socket);
     socket.set_option(asio::ip::tcp::no_delay(true), ec);
     socket.non_blocking(true, ec);
-    c.socket_ = std::move(socket);
-    c.workThread_.store(thread, std::memory_order_release);
-    c.channel_.store(policy_.channel, std::memory_order_release);
-    c.framing_.store(policy_.framing, std::memory_order_release);
-    c.closing_.store(false, std::memory_order_release);
-    c.superseded_.store(false, std::memory_order_release);
-    c.idleSince_ = std::chrono::steady_clock::now();
-    c.idleFromLastPacket_ = !policy_.logsIn;
-    std::lock_guard lock(c.infoMutex_);
-    c.authenticatedUser_.clear();
-    c.userId_.clear();
-    c.clientAddress_.clear();
-    c.peerAddress_ = peer;
+    c->socket_ = std::move(socket);
+    c->idleSince_ = std::chrono::steady_clock::now();
+    c->idleFromLastPacket_ = !policy->logsIn;
+    c->policy_ = std::move(policy);
+    const ListenPolicy& p = *c->policy_;
+    if (!p.greeting.empty()) {
+        c->queue(p.greeting);
+        if (!p.greetingLine.empty()) {
+            log_(p.greetingLine);
+        }
+    }
+    startRead(c);
 }
 
 void NetEngine::setKeepAlive(asio::ip::tcp::socket& socket) const {
@@ -216,9 +286,10 @@ void NetEngine::onReadable(const std::shared_ptr<Connection>& c, std::uint64_t g
         closeOnLoop(c);
         return;
     }
+    std::vector<char>& scratch = loopOf(*c).scratch;
     while (true) {
         std::error_code ec;
-        std::size_t n = c->socket_.read_some(asio::buffer(scratch_), ec);
+        std::size_t n = c->socket_.read_some(asio::buffer(scratch), ec);
         if (ec == asio::error::would_block || ec == asio::error::try_again) {
             break;
         }
@@ -231,13 +302,13 @@ void NetEngine::onReadable(const std::shared_ptr<Connection>& c, std::uint64_t g
             closeOnLoop(c);
             return;
         }
-        if (!consume(c, std::string_view(scratch_.data(), n))) {
+        if (!consume(c, std::string_view(scratch.data(), n))) {
             return;
         }
         if (!keepReading(c)) {
             return;  // inputHandled() starts reading again
         }
-        if (n < scratch_.size()) {
+        if (n < scratch.size()) {
             break;  // drained; the next wait tells when more arrives
         }
     }
@@ -261,7 +332,7 @@ void NetEngine::inputHandled(const std::shared_ptr<Connection>& c, std::size_t n
     std::size_t left = c->queuedIn_.fetch_sub(n, std::memory_order_acq_rel) - n;
     if (left <= kMaxQueuedInput && c->readPaused_.load(std::memory_order_acquire) &&
         c->readPaused_.exchange(false)) {
-        asio::post(io_, [this, c, generation = c->publicGeneration_.load()] {
+        asio::post(loopOf(*c).io, [this, c, generation = c->publicGeneration_.load()] {
             if (generation == c->generation_ && !c->closing()) {
                 startRead(c);
             }
@@ -270,12 +341,13 @@ void NetEngine::inputHandled(const std::shared_ptr<Connection>& c, std::size_t n
 }
 
 bool NetEngine::consume(const std::shared_ptr<Connection>& c, std::string_view data) {
-    assertOnLoop();
+    assertOnLoopOf(*c);
+    const ListenPolicy& policy = *c->policy_;
     std::string batch;
     std::size_t oversized = 0;
     bool ok = true;
-    if (policy_.holdLogLines) {
-        policy_.holdLogLines(true);
+    if (policy.holdLogLines) {
+        policy.holdLogLines(true);
     }
     if (c->partial_.empty()) {
         ok = frame(c, data, batch, oversized);
@@ -301,8 +373,8 @@ bool NetEngine::consume(const std::shared_ptr<Connection>& c, std::string_view d
             }
         }
     }
-    if (policy_.holdLogLines) {
-        policy_.holdLogLines(false);  // before the packets reach their work thread
+    if (policy.holdLogLines) {
+        policy.holdLogLines(false);  // before the packets reach their work thread
     }
     if (!batch.empty()) {
         c->queuedIn_.fetch_add(batch.size(), std::memory_order_acq_rel);
@@ -318,6 +390,7 @@ bool NetEngine::consume(const std::shared_ptr<Connection>& c, std::string_view d
 bool NetEngine::frame(const std::shared_ptr<Connection>& c, std::string_view& bytes,
                       std::string& batch, std::size_t& oversized) {
     const Framing& framing = c->framing();
+    const ListenPolicy& policy = *c->policy_;
     while (!bytes.empty()) {
         FrameCheck f = framing.check(bytes, options_.maxBody);
         if (f.status == FrameStatus::NeedMore) {
@@ -328,11 +401,11 @@ bool NetEngine::frame(const std::shared_ptr<Connection>& c, std::string_view& by
             return false;
         }
         std::string_view packet = bytes.substr(0, f.size);
-        if (policy_.onPacketRead) {
-            policy_.onPacketRead(packet);
+        if (policy.onPacketRead) {
+            policy.onPacketRead(packet);
         }
-        if (batch.empty() && policy_.handleOnLoop &&
-            c->queuedIn_.load(std::memory_order_acquire) == 0 && policy_.handleOnLoop(c, packet)) {
+        if (batch.empty() && policy.handleOnLoop &&
+            c->queuedIn_.load(std::memory_order_acquire) == 0 && policy.handleOnLoop(c, packet)) {
             bytes.remove_prefix(f.size);
             if (c->idleFromLastPacket_) {
                 c->idleSince_ = std::chrono::steady_clock::now();
@@ -352,52 +425,68 @@ bool NetEngine::frame(const std::shared_ptr<Connection>& c, std::string_view& by
 }
 
 void NetEngine::wantWrite(std::shared_ptr<Connection> c, std::uint64_t generation) {
+    Loop& loop = loopOf(*c);
     bool post = false;
     {
-        std::lock_guard lock(writesMutex_);
-        writesWanted_.emplace_back(std::move(c), generation);
-        post = !writesPosted_;
-        writesPosted_ = true;
+        std::lock_guard lock(loop.writesMutex);
+        loop.writesWanted.emplace_back(std::move(c), generation);
+        post = !loop.writesPosted;
+        loop.writesPosted = true;
     }
     if (post) {
-        asio::post(io_, [this] { startWantedWrites(); });
+        asio::post(loop.io, [this, &loop] { startWantedWrites(loop); });
     }
 }
 
 void NetEngine::wantWrites(WantedWrites& wanted) {
+    if (loops_.size() == 1) {
+        handOver(firstLoop(), wanted);
+        return;
+    }
+    std::vector<WantedWrites> perLoop(loops_.size());
+    for (auto& w : wanted) {
+        perLoop[w.first->loop_].push_back(std::move(w));
+    }
+    wanted.clear();
+    for (std::size_t i = 0; i < loops_.size(); ++i) {
+        handOver(*loops_[i], perLoop[i]);
+    }
+}
+
+void NetEngine::handOver(Loop& loop, WantedWrites& wanted) {
     if (wanted.empty()) {
         return;
     }
     bool post = false;
     {
-        std::lock_guard lock(writesMutex_);
-        if (writesWanted_.empty()) {
-            writesWanted_.swap(wanted);
+        std::lock_guard lock(loop.writesMutex);
+        if (loop.writesWanted.empty()) {
+            loop.writesWanted.swap(wanted);
         } else {
-            std::move(wanted.begin(), wanted.end(), std::back_inserter(writesWanted_));
+            std::move(wanted.begin(), wanted.end(), std::back_inserter(loop.writesWanted));
         }
-        post = !writesPosted_;
-        writesPosted_ = true;
+        post = !loop.writesPosted;
+        loop.writesPosted = true;
     }
     wanted.clear();
     if (post) {
-        asio::post(io_, [this] { startWantedWrites(); });
+        asio::post(loop.io, [this, &loop] { startWantedWrites(loop); });
     }
 }
 
-void NetEngine::startWantedWrites() {
-    assertOnLoop();
+void NetEngine::startWantedWrites(Loop& loop) {
+    assert(onLoopThread(loop) || loop.io.stopped());
     {
-        std::lock_guard lock(writesMutex_);
-        writesStarting_.swap(writesWanted_);
-        writesPosted_ = false;
+        std::lock_guard lock(loop.writesMutex);
+        loop.writesStarting.swap(loop.writesWanted);
+        loop.writesPosted = false;
     }
-    for (auto& [c, generation] : writesStarting_) {
+    for (auto& [c, generation] : loop.writesStarting) {
         c->startWrite(generation);
     }
-    writesStarting_.clear();
-    if (writesStarting_.capacity() > 4096) {
-        decltype(writesStarting_)().swap(writesStarting_);
+    loop.writesStarting.clear();
+    if (loop.writesStarting.capacity() > 4096) {
+        WantedWrites().swap(loop.writesStarting);
     }
 }
 
@@ -411,12 +500,13 @@ void NetEngine::refuseOversized(const std::shared_ptr<Connection>& c, std::size_
 }
 
 void NetEngine::close(const std::shared_ptr<Connection>& c) {
-    if (onLoopThread()) {
+    Loop& loop = loopOf(*c);
+    if (onLoopThread(loop)) {
         closeOnLoop(c);
         return;
     }
     // A request that arrives after the object went to another peer is not for that peer.
-    asio::post(io_, [this, c, generation = c->generation()] {
+    asio::post(loop.io, [this, c, generation = c->generation()] {
         if (generation == c->generation_) {
             closeOnLoop(c);
         }
@@ -424,7 +514,7 @@ void NetEngine::close(const std::shared_ptr<Connection>& c) {
 }
 
 void NetEngine::closeOnLoop(const std::shared_ptr<Connection>& c) {
-    assertOnLoop();
+    assertOnLoopOf(*c);
     if (c->state() == ConnState::Free || c->closing_.exchange(true)) {
         return;
     }
@@ -441,7 +531,7 @@ void NetEngine::closeAll() {
             }
         });
         for (const auto& c : open) {
-            closeOnLoop(c);
+            close(c);  // on its own loop
         }
     });
 }
@@ -468,11 +558,11 @@ bool NetEngine::closeAllAndWait(std::chrono::milliseconds bound) {
 }
 
 void NetEngine::release(const std::shared_ptr<Connection>& c) {
-    asio::post(io_, [this, c] { releaseOnLoop(c); });
+    asio::post(loopOf(*c).io, [this, c] { releaseOnLoop(c); });
 }
 
 void NetEngine::releaseOnLoop(const std::shared_ptr<Connection>& c) {
-    assertOnLoop();
+    assertOnLoopOf(*c);
     if (c->state() == ConnState::Free) {
         return;
     }
@@ -496,29 +586,31 @@ void NetEngine::releaseOnLoop(const std::shared_ptr<Connection>& c) {
     }
 }
 
-void NetEngine::armSweep() {
+void NetEngine::armSweep(Loop& loop) {
     auto bound = options_.packetTimeout;
     if (options_.loginTimeout.count() > 0) {
         bound = std::min(bound, options_.loginTimeout);
     }
-    sweepTimer_.expires_after(sweepPeriod(bound));
-    sweepTimer_.async_wait([this](const std::error_code& e) {
+    loop.sweepTimer.expires_after(sweepPeriod(bound));
+    loop.sweepTimer.async_wait([this, &loop](const std::error_code& e) {
         if (!e) {
-            sweep();
-            armSweep();
+            sweep(loop);
+            armSweep(loop);
         }
     });
 }
 
-void NetEngine::sweep() {
+// Each loop sweeps its own connections: their reading and writing state is its own.
+void NetEngine::sweep(Loop& loop) {
     auto now = std::chrono::steady_clock::now();
     auto bound = options_.packetTimeout;
     std::vector<std::shared_ptr<Connection>> stalledIn;
     std::vector<std::shared_ptr<Connection>> stalledOut;
     std::vector<std::shared_ptr<Connection>> idle;
     auto check = [&](const std::shared_ptr<Connection>& c) {
-        if (c->state() == ConnState::Free || c->closing()) {
-            return;
+        if (&loopOf(*c) != &loop || c->policy_ == nullptr || c->state() == ConnState::Free ||
+            c->closing()) {
+            return;  // another loop's, or not yet bound to its peer
         }
         if (c->state() == ConnState::Connected && options_.loginTimeout.count() > 0 &&
             now - c->idleSince_ > options_.loginTimeout) {
@@ -532,8 +624,10 @@ void NetEngine::sweep() {
         }
     };
     sockets_.forEach(check);
-    for (const auto& c : unpooled_) {
-        check(c);
+    if (&loop == &firstLoop()) {
+        for (const auto& c : unpooled_) {
+            check(c);
+        }
     }
     char line[160];
     for (const auto& c : stalledIn) {

@@ -1,18 +1,23 @@
 #pragma once
 // The network engine shared by the servers. Design:
 //
-// - One I/O loop thread accepts, reads and writes. A readable connection is read with as many
-//   bytes as are waiting into a loop-owned scratch buffer; every complete packet found there
-//   goes, in one batch per read, to the connection's work thread, unless the listener's
-//   handleOnLoop takes it right there (only while nothing of that connection waits for its
-//   work thread, so its order holds). Only the bytes of a packet still arriving are kept on the
-//   connection, so an idle connection holds no buffer.
+// - I/O loops (EngineOptions::ioThreads, each a thread with its own Asio context) read and
+//   write. A connection belongs to one loop for its whole life: pooled objects are spread over
+//   the loops by their slot in the pool, unpooled ones stay on the first loop, which also
+//   accepts. Everything of a connection's socket, the bytes it is reading and the batch it is
+//   writing happens on its loop, so one connection's order needs no lock; two connections on
+//   different loops are served at once. A readable connection is read with as many bytes as
+//   are waiting into its loop's scratch buffer; every complete packet found there goes, in one
+//   batch per read, to the connection's work thread, unless the listener's handleOnLoop takes
+//   it right there (only while nothing of that connection waits for its work thread, so its
+//   order holds). Only the bytes of a packet still arriving are kept on the connection, so an
+//   idle connection holds no buffer.
 // - N work threads (CThreadPool), each with its own queue. A pooled connection is bound for its
 //   whole life to the least-loaded one, so its packets are handled one at a time and in order.
-// - Sending: any thread queues packed bytes on a connection (Connection::queue); the I/O loop
-//   writes each connection's queue in order with gather writes, starting the writes of every
-//   connection that got output since its last round in one handler. A broadcast packs once
-//   and queues the same shared buffer on every receiver.
+// - Sending: any thread queues packed bytes on a connection (Connection::queue); the
+//   connection's loop writes its queue in order with gather writes, each loop starting the
+//   writes of every connection of its own that got output since its last round in one handler. A
+//   broadcast packs once and queues the same shared buffer on every receiver.
 // - Bounds: a packet not complete within packetTimeout is discarded and its connection closed;
 //   a body above maxBody closes the connection before anything is allocated for it; output
 //   that stalls past packetTimeout or exceeds maxPendingOutput closes the connection.
@@ -28,7 +33,7 @@
 //   short intervals finds logged-in peers that went away.
 //
 // Public methods are safe from any thread unless they say otherwise; listen() and
-// changePort() wait for the I/O loop and must not be called on it.
+// changePort() wait for the first loop and must not be called on it.
 
 #include <asio.hpp>
 #include <cassert>
@@ -56,6 +61,8 @@ namespace orvane::net {
 
 struct EngineOptions {
     int workThreads = 1;
+    // I/O loops (at least one). More let a busy server read and write on several processors.
+    int ioThreads = 1;
     std::chrono::milliseconds packetTimeout{30000};
     std::size_t maxBody = 4 * 1024 * 1024;
     std::size_t maxPendingOutput = 16 * 1024 * 1024;
@@ -85,7 +92,8 @@ struct ListenPolicy {
     std::vector<asio::ip::address> allowPeers;  // empty: every peer
     std::string acceptedLine;                   // logged at accept when not empty
     std::string greetingLine;                   // logged after the greeting when not empty
-    // Called on the I/O loop for every complete packet (for log lines).
+    // Called on the connection's I/O loop for every complete packet (for log lines). The hooks
+    // below run on every loop at once: they must be safe from several threads.
     std::function<void(std::string_view packet)> onPacketRead;
     // Called on the I/O loop with true before the packets of one read are framed and handled
     // there, and with false before any of them goes to a work thread: the log can then take the
@@ -135,7 +143,7 @@ class NetEngine {
     CSocketManager& sockets() { return sockets_; }
     CThreadPool& pool() { return *pool_; }
     const EngineOptions& options() const { return options_; }
-    asio::io_context& io() { return io_; }
+    std::size_t loopCount() const { return loops_.size(); }
     void log(std::string_view line) const { log_(line); }
 
     // Unpooled connections currently open.
@@ -151,17 +159,36 @@ class NetEngine {
 
   private:
     friend class Connection;
+    struct Loop;
 
+    // The loop a connection object belongs to for its whole life.
+    std::size_t loopIndexFor(std::size_t slot) const {
+        return slot == Connection::kUnpooled ? 0 : slot % loops_.size();
+    }
+    Loop& loopOf(const Connection& c) const { return *loops_[c.loop_]; }
+    Loop& firstLoop() const { return *loops_.front(); }
+    asio::io_context& ioFor(std::size_t slot) const;
+    bool onLoopThread(const Loop& loop) const;
+    bool stoppedLoop(const Loop& loop) const;
+    // Debug builds: what only a connection's loop may touch is touched there (or after the
+    // loops stopped); the first loop's own state only on it.
+    void assertOnLoopOf([[maybe_unused]] const Connection& c) const {
+        assert(onLoopThread(loopOf(c)) || stoppedLoop(loopOf(c)));
+    }
+    void assertOnFirstLoop() const {
+        assert(onLoopThread(firstLoop()) || stoppedLoop(firstLoop()));
+    }
     template <class F>
     auto onLoop(F f) -> decltype(f());
-    bool onLoopThread() const { return std::this_thread::get_id() == loopThread_.get_id(); }
-    // Debug builds: what only the I/O loop may touch is touched there (or after it stopped).
-    void assertOnLoop() const { assert(onLoopThread() || io_.stopped()); }
 
     void onAccepted(asio::ip::tcp::socket socket);
     bool peerAllowed(const asio::ip::address& peer) const;
-    void bindConnection(Connection& c, asio::ip::tcp::socket socket, int thread,
-                        const std::string& peer);
+    // The parts of a new peer's state others may read at once (any thread; atomics and
+    // guarded fields), set before the connection is handed to its loop.
+    void prepareConnection(Connection& c, int thread, const std::string& peer);
+    // On the connection's loop: takes over the socket, sends the greeting, starts reading.
+    void bindConnection(const std::shared_ptr<Connection>& c, asio::ip::tcp::socket socket,
+                        std::shared_ptr<const ListenPolicy> policy);
     void startRead(const std::shared_ptr<Connection>& c);
     // False when reading paused for the connection's backlog of posted input.
     bool keepReading(const std::shared_ptr<Connection>& c);
@@ -178,14 +205,15 @@ class NetEngine {
     void closeOnLoop(const std::shared_ptr<Connection>& c);
     void closeIdle(const std::shared_ptr<Connection>& c, std::chrono::steady_clock::time_point now);
     void releaseOnLoop(const std::shared_ptr<Connection>& c);
-    void sweep();
-    void armSweep();
+    void sweep(Loop& loop);
+    void armSweep(Loop& loop);
 
     // Called by connections (any thread): the connection has output and no write scheduled.
-    // The I/O loop starts the writes of every connection asked for so far in one handler, so
-    // a broadcast to thousands costs one wake-up of the loop rather than one each.
+    // Its loop starts the writes of every connection asked for so far in one handler, so a
+    // broadcast to thousands costs one wake-up of each loop rather than one each.
     void wantWrite(std::shared_ptr<Connection> c, std::uint64_t generation);
-    void startWantedWrites();
+    void handOver(Loop& loop, WantedWrites& wanted);
+    void startWantedWrites(Loop& loop);
     // Called by connections (any thread).
     void socketError(const std::shared_ptr<Connection>& c, const std::error_code& error);
     void outputOverflow(const std::shared_ptr<Connection>& c);
@@ -194,23 +222,16 @@ class NetEngine {
     WorkHandler& handler_;
     const LogFn log_;
 
-    asio::io_context io_;
+    std::vector<std::unique_ptr<Loop>> loops_;  // fixed once the constructor returns
     CSocketManager sockets_;
     std::unique_ptr<CThreadPool> pool_;
-    CListenSocket listener_;  // I/O loop only
-    ListenPolicy policy_;     // I/O loop only
-    asio::steady_timer sweepTimer_;
-    std::set<std::shared_ptr<Connection>> unpooled_;  // I/O loop only
-    std::vector<char> scratch_;                       // I/O loop only
-    std::mutex writesMutex_;
-    // Connections whose writes the loop starts next, with the generation each was asked for.
-    WantedWrites writesWanted_;    // guarded by writesMutex_
-    bool writesPosted_ = false;    // guarded by writesMutex_: startWantedWrites() is posted
-    WantedWrites writesStarting_;  // I/O loop only
+    // The first loop's own: the listener, its policy (replaced whole, shared with the
+    // connections accepted under it) and the unpooled connections.
+    std::unique_ptr<CListenSocket> listener_;
+    std::shared_ptr<const ListenPolicy> policy_;
+    std::set<std::shared_ptr<Connection>> unpooled_;
     std::atomic<std::uint16_t> port_{0};
     std::atomic<std::size_t> unpooledCount_{0};
-    asio::executor_work_guard<asio::io_context::executor_type> work_;
-    std::thread loopThread_;
     bool stopped_ = false;
 };
 

@@ -8,6 +8,7 @@
 // the note must own (or outlive-safely borrow) whatever it needs then.
 
 #include <memory>
+#include <string>
 
 namespace orvane::net {
 
@@ -18,5 +19,15 @@ class Undelivered {
 };
 
 using UndeliveredPtr = std::shared_ptr<Undelivered>;
+
+// A packet's bytes, shared by every queue that sends them.
+using SharedBytes = std::shared_ptr<const std::string>;
+
+// A packet queued with its note. The two may live in one allocation (the bytes then share the
+// note's ownership), so a relayed packet costs one block rather than two.
+struct NotedPacket {
+    SharedBytes bytes;
+    UndeliveredPtr note;
+};
 
 }  // namespace orvane::net

@@ -20,18 +20,19 @@ class StoreIfUndelivered final : public net::Undelivered {
 
 class StorePacketIfUndelivered final : public net::Undelivered {
   public:
-    StorePacketIfUndelivered(net::SharedBytes packet, data::DataStore& store)
+    StorePacketIfUndelivered(std::string packet, data::DataStore& store)
         : packet_(std::move(packet)), store_(store) {}
     void run() override {
         // A text message: the header, ST_TEXT's count field, then the whole text.
         constexpr std::size_t kTextAt = protocol::kBaseSize + 8;
-        if (packet_->size() >= kTextAt) {
-            LeftMemo::ofMemoText(std::string_view(*packet_).substr(kTextAt)).post(store_);
+        if (packet_.size() >= kTextAt) {
+            LeftMemo::ofMemoText(std::string_view(packet_).substr(kTextAt)).post(store_);
         }
     }
+    const std::string& packet() const { return packet_; }
 
   private:
-    net::SharedBytes packet_;
+    const std::string packet_;
     data::DataStore& store_;
 };
 
@@ -60,8 +61,9 @@ net::UndeliveredPtr LeftMemo::ifUndelivered(data::DataStore& store) && {
     return std::make_shared<StoreIfUndelivered>(std::move(*this), store);
 }
 
-net::UndeliveredPtr LeftMemo::ifPacketUndelivered(net::SharedBytes packet, data::DataStore& store) {
-    return std::make_shared<StorePacketIfUndelivered>(std::move(packet), store);
+net::NotedPacket LeftMemo::withNote(std::string packet, data::DataStore& store) {
+    auto note = std::make_shared<StorePacketIfUndelivered>(std::move(packet), store);
+    return {net::SharedBytes(note, &note->packet()), note};
 }
 
 }  // namespace orvane::server

@@ -36,9 +36,10 @@ struct LeftMemo {
     void post(data::DataStore& store) const;
     // The note that stores it if the packet that carries it never reaches the socket.
     net::UndeliveredPtr ifUndelivered(data::DataStore& store) &&;
-    // The note for a queued MEMO_COMMAND packet: it reads the memo out of the packet it keeps
-    // only should the packet never reach the socket, so a relayed memo is not copied for it.
-    static net::UndeliveredPtr ifPacketUndelivered(net::SharedBytes packet, data::DataStore& store);
+    // A MEMO_COMMAND packet to queue with its note, in one allocation: the note reads the memo
+    // out of the packet only should the packet never reach the socket, so a relayed memo is
+    // not copied for it.
+    static net::NotedPacket withNote(std::string packet, data::DataStore& store);
 
   private:
     // The request text of the data layer (UTF-8).

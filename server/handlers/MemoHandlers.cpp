@@ -69,8 +69,8 @@ bool MemoHandlers::relay(const net::Peer& target, std::string_view wireText,
     // The note keeps the memo should the connection close before it went out.
     data::DataStore& store = services_.store;
     if (!services_.server.relayText(target, protocol::MEMO_COMMAND, wireText, receivedPacket,
-                                    [&store](const net::SharedBytes& packet) {
-                                        return LeftMemo::ifPacketUndelivered(packet, store);
+                                    [&store](std::string packet) {
+                                        return LeftMemo::withNote(std::move(packet), store);
                                     })) {
         return false;
     }

@@ -40,6 +40,7 @@ MessengerServer::StartResult MessengerServer::start(std::uint16_t port) {
     }
     net::EngineOptions options;
     options.workThreads = n;
+    options.ioThreads = config_.net.ioThreadCount();
     options.packetTimeout = config_.net.packetTimeout;
     options.maxBody = config_.net.maxBodyBytes;
     options.maxPendingOutput = config_.net.maxPendingOutputBytes;
@@ -170,23 +171,23 @@ bool MessengerServer::relayText(const net::Peer& peer, std::uint8_t command,
         return false;
     }
     const std::string* name = &wireServerNameRef();
-    auto packet = std::make_shared<std::string>();
+    std::string packet;
     if (std::optional<std::string_view> body =
             protocol::forwardableBody(wireText, receivedPacket)) {
         BASE header = protocol::justCommandHeader(command, *name);
         header.kind = protocol::kKindText;
         header.setLength(body->size());
-        packet->reserve(protocol::kBaseSize + body->size());
-        packet->resize(protocol::kBaseSize);
-        header.toBytes(packet->data());
-        packet->append(*body);
+        packet.reserve(protocol::kBaseSize + body->size());
+        packet.resize(protocol::kBaseSize);
+        header.toBytes(packet.data());
+        packet.append(*body);
     } else {
         protocol::TextMessage m = protocol::textMessage(command, wireText, *name);
-        protocol::packInto(*packet, m.header, &m.body, *name);
+        protocol::packInto(packet, m.header, &m.body, *name);
     }
-    net::SharedBytes shared = std::move(packet);
-    bool queued = peer.connection->queueShared(shared, noteFor(shared), peer.generation) ==
-                  net::QueueResult::Queued;
+    net::NotedPacket noted = noteFor(std::move(packet));
+    bool queued = peer.connection->queueShared(noted.bytes, std::move(noted.note),
+                                               peer.generation) == net::QueueResult::Queued;
     if (queued) {
         ServerMetrics::instance().packetOut(command);
     }

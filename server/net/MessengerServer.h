@@ -82,9 +82,9 @@ class MessengerServer {
     // when it is the whole text of the packet received (receivedPacket, of which wireText is a
     // view), that body goes out as received under a header of ours; otherwise it is packed as
     // SendBufferStructure packs it. The bytes sent are the same either way. The packet is built
-    // once and shared with the note noteFor() makes of it. True when queued to that very peer
-    // (a connection that went to another peer meanwhile gets nothing).
-    using NoteFor = std::function<net::UndeliveredPtr(const net::SharedBytes& packet)>;
+    // once and handed to noteFor(), which keeps it with the note for it. True when queued to
+    // that very peer (a connection that went to another peer meanwhile gets nothing).
+    using NoteFor = std::function<net::NotedPacket(std::string packet)>;
     bool relayText(const net::Peer& peer, std::uint8_t command, std::string_view wireText,
                    std::string_view receivedPacket, const NoteFor& noteFor);
     // Runs a task on the connection's work thread, after what is queued there (on any work

@@ -1,5 +1,8 @@
 #include "NetSettings.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "common/Settings.h"
 
 namespace orvane::server {
@@ -51,6 +54,7 @@ NetSettings NetSettings::load(const Settings& settings) {
         n.loginTimeout = std::chrono::milliseconds(login);
     }
     loadKeepAlive(settings, n);
+    n.ioThreads = std::max(0, settings.getInt(kSection, "IoThreads", 0));
     if (auto allow = settings.find(kSection, "WebGatewayAllow")) {
         n.webGatewayAllow.clear();
         std::size_t at = 0;
@@ -67,6 +71,13 @@ NetSettings NetSettings::load(const Settings& settings) {
         }
     }
     return n;
+}
+
+int NetSettings::ioThreadCount() const {
+    if (ioThreads > 0) {
+        return ioThreads;
+    }
+    return std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 1, 8);
 }
 
 }  // namespace orvane::server

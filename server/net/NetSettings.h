@@ -26,10 +26,16 @@ struct NetSettings {
     std::chrono::seconds keepAliveIdle{60};
     std::chrono::seconds keepAliveInterval{10};
     int keepAliveProbes = 5;
+    // Threads that read and write the connections (each serves its share of them). 0: one per
+    // two processors (at least one, at most 8): the log writer, the work threads and the
+    // store thread need the others, and a memo between two loops costs both a wake-up.
+    int ioThreads = 0;
     // Peers allowed on a web-gateway port (8999 or below).
     std::vector<std::string> webGatewayAllow{"127.0.0.1", "::1"};
 
     static NetSettings load(const Settings& settings);
+    // ioThreads as the engine takes it: at least one.
+    int ioThreadCount() const;
 };
 
 }  // namespace orvane::server

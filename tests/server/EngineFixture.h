@@ -54,6 +54,9 @@ class EngineTest : public ::testing::Test {
 
     server::MessengerServer::StartResult start(server::NetSettings net = {}, int userCount = 50,
                                                std::uint16_t port = 0) {
+        if (net.ioThreads == 0) {
+            net.ioThreads = 2;  // connections on both loops, as on a bigger machine
+        }
         server::ServerConfig config;
         config.userCount = userCount;
         config.serverName = "test-server";

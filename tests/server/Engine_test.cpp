@@ -98,6 +98,10 @@ TEST_F(EngineTest, PacketsHandledOnTheLoopKeepTheConnectionsOrderAndItsLines) {
     EXPECT_EQ(memos[1].text, "|loop|behind|");
     EXPECT_EQ(onLoop.load(), 0);
 
+    // The work thread counts its input handled just after it sent the reply.
+    auto served = server_->engine().sockets().find("kim");
+    ASSERT_TRUE(served);
+    ASSERT_TRUE(waitUntil([&] { return served->inputWaiting() == 0; }));
     ASSERT_TRUE(c.sendText(protocol::MEMO_COMMAND, "|loop|now|"));
     expectReply(c, protocol::RECEIVE_ERRORCODE, "|3|9|");
     EXPECT_EQ(onLoop.load(), 1);
@@ -384,7 +388,9 @@ TEST_F(EngineTest, QueuingToAPeerThatLeftNeverReachesTheNextPeerOfItsConnection)
     login(lee, "lee");
     net::Peer now = server_->findPeer("lee");
     ASSERT_EQ(now.connection, found.connection) << "the object was not reused";
-    auto noNote = [](const net::SharedBytes&) { return net::UndeliveredPtr{}; };
+    auto noNote = [](std::string packet) {
+        return net::NotedPacket{std::make_shared<const std::string>(std::move(packet)), nullptr};
+    };
     EXPECT_FALSE(
         server_->relayText(found, protocol::MEMO_COMMAND, "|x|a|b|kim|for kim|", {}, noNote));
     EXPECT_TRUE(server_->relayText(now, protocol::MEMO_COMMAND, "|x|a|b|lee|for lee|", {}, noNote));

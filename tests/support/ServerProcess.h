@@ -41,6 +41,7 @@ class ServerProcess {
 
     bool start(const std::vector<std::string>& args) {
         markLayoutCurrent();
+        useTwoLoops();
         pid_ = spawnProgram("OrvaneServer", args, home(), home() / "stdout.txt");
         return pid_ > 0;
     }
@@ -87,6 +88,16 @@ class ServerProcess {
         }
         std::filesystem::create_directories(configFile().parent_path());
         std::ofstream(configFile(), std::ios::app) << "\n[DeskTop]\nVersion=B601\n";
+    }
+
+    // Two I/O loops unless the test chose: a memo then often crosses from one loop to the
+    // other, as it does on a server with more processors than this machine.
+    void useTwoLoops() const {
+        if (readFile(configFile()).find("IoThreads=") != std::string::npos) {
+            return;
+        }
+        std::filesystem::create_directories(configFile().parent_path());
+        std::ofstream(configFile(), std::ios::app) << "\n[Network]\nIoThreads=2\n";
     }
 
     TempFolder home_;
