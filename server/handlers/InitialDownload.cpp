@@ -32,10 +32,12 @@ void InitialDownload::run(const std::shared_ptr<net::Connection>& connection,
     sendLeftMemos(connection, user, std::move(rows.memos));
     sendNotices(connection, rows);
     services_.server.Send_JustCommandMessage(connection, protocol::ENDSERVICE);
-    announce(rows);
+    // Online before the others learn of it: a memo they send on the announcement finds the
+    // user, rather than being kept as a left memo until its next login.
     if (!user.empty() && !address.empty()) {
         services_.server.setLoggedIn(connection, user, address);
     }
+    announce(rows, *connection);
 }
 
 InitialDownload::Rows InitialDownload::fetch(const data::OperationContext& ctx,
@@ -148,7 +150,7 @@ void InitialDownload::sendNotices(const std::shared_ptr<net::Connection>& connec
     }
 }
 
-void InitialDownload::announce(const Rows& rows) {
+void InitialDownload::announce(const Rows& rows, const net::Connection& newcomer) {
     if (!rows.memberRead) {
         return;
     }
@@ -157,7 +159,7 @@ void InitialDownload::announce(const Rows& rows) {
                        flagText(member.bUseFirewall != 0) + "|" + member.Proxy + "|";
     auto message = protocol::textMessage(protocol::CHANGE_ONSTATE, toWire(text),
                                          services_.server.wireServerName());
-    services_.server.broadcast(message.header, &message.body);
+    services_.server.broadcast(message.header, &message.body, &newcomer);
 }
 
 }  // namespace orvane::server

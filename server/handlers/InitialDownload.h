@@ -1,7 +1,7 @@
 #pragma once
 // What a client receives after its login: optionally who is online, its own notice-writing
 // right, its watch and block lists, its left memos, the notice list and ENDSERVICE; then the
-// user is announced to everybody (CHANGE_ONSTATE) and the connection becomes logged in.
+// connection becomes logged in and the user is announced to everybody else (CHANGE_ONSTATE).
 //
 // Runs on the connection's work thread; the rows it sends are read in one operation on the
 // store thread (a left-memo backlog larger than one packet takes one more per packet).
@@ -68,8 +68,8 @@ class InitialDownload {
     // False when one more text of that size could push the connection past its output bound.
     bool roomForMoreMemos(const net::Connection& connection, std::size_t limit) const;
     void sendNotices(const std::shared_ptr<net::Connection>& connection, const Rows& rows);
-    // CHANGE_ONSTATE to everybody, with the row as the login wrote it.
-    void announce(const Rows& rows);
+    // CHANGE_ONSTATE to everybody but the newcomer, with the row as the login wrote it.
+    void announce(const Rows& rows, const net::Connection& newcomer);
 
     HandlerServices& services_;
 };

@@ -221,7 +221,8 @@ bool MessengerServer::queueToConnection(const std::shared_ptr<net::Connection>& 
     return queued;
 }
 
-bool MessengerServer::broadcast(const BASE& header, const Record* record) {
+bool MessengerServer::broadcast(const BASE& header, const Record* record,
+                                const net::Connection* except) {
     if (!engine_) {
         return false;
     }
@@ -232,7 +233,7 @@ bool MessengerServer::broadcast(const BASE& header, const Record* record) {
     std::uint64_t queued = 0;
     net::WantedWrites wanted;
     for (net::Connection* c : engine_->sockets().snapshot()) {
-        if (c->loggedIn()) {
+        if (c->loggedIn() && c != except) {
             any = true;
             queued +=
                 c->queueShared(packed, {}, net::kAnyGeneration, &wanted) == net::QueueResult::Queued

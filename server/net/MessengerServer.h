@@ -95,9 +95,10 @@ class MessengerServer {
     // Packs and queues one packet; nothing is sent to a free connection (false).
     bool queueToConnection(const std::shared_ptr<net::Connection>& c, const protocol::BASE& header,
                            const protocol::Record* record, net::UndeliveredPtr ifUndelivered = {});
-    // Packs once and queues the same bytes to every logged-in connection; false (dropped)
-    // when nobody is logged in.
-    bool broadcast(const protocol::BASE& header, const protocol::Record* record);
+    // Packs once and queues the same bytes to every logged-in connection but `except`; false
+    // (dropped) when nobody is logged in.
+    bool broadcast(const protocol::BASE& header, const protocol::Record* record,
+                   const net::Connection* except = nullptr);
     bool broadcastJustCommand(std::uint8_t command);
 
     // Posts an item without a connection (text ready, or none) to the least-loaded work

@@ -14,10 +14,11 @@ using namespace session;
 class Login : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        SuiteServer::start(
-            withMembers({member("seqa"), member("seqb"), member("refuse"), member("taker"),
-                         member("same"), member("fire"), member("watcher"), member("noaddr"),
-                         member("web"), member("upper"), member("blank"), member("early")}));
+        SuiteServer::start(withMembers(
+            {member("seqa"), member("seqb"), member("refuse"), member("taker"), member("same"),
+             member("fire"), member("watcher"), member("noaddr"), member("web"), member("upper"),
+             member("blank"), member("early"), member("fresh0"), member("fresh1"), member("fresh2"),
+             member("fresh3"), member("fresh4")}));
     }
     static void TearDownTestSuite() { SuiteServer::stop(); }
     E2eServer& server() { return SuiteServer::get(); }
@@ -176,6 +177,24 @@ TEST_F(Login, OnStateCarriesTheFirewallFlagAndCloseBroadcastsOffState) {
         EXPECT_EQ(wireText(*off), "fire") << "the bare user ID";
         EXPECT_EQ(memberColumn(server(), "fire", "bOnline"), "0");
         EXPECT_EQ(memberColumn(server(), "fire", "bUseFirewall"), "0");
+    }
+}
+
+// Others learn of a login only once the newcomer is online: a memo sent the moment the
+// announcement arrives is delivered at once (the window is short: a few logins try it), and
+// the newcomer is not told of itself.
+TEST_F(Login, AMemoSentOnTheAnnouncementIsDeliveredLive) {
+    std::unique_ptr<TestClient> watcher = loggedIn(server(), "watcher");
+    for (int i = 0; i < 5; ++i) {
+        std::string user = "fresh" + std::to_string(i);
+        TestClient c(server().port());
+        ASSERT_EQ(c.login(request(user)).back().header.command, ENDSERVICE);
+        ASSERT_TRUE(waitForText(*watcher, CHANGE_ONSTATE, "|" + user + "|127.0.0.1|0||"));
+        watcher->sendText(MEMO_COMMAND, "|x|watcher|w|" + user + "|5|6|7|d|9|hi|11|12|");
+        std::vector<ReceivedPacket> got = c.drain();
+        EXPECT_FALSE(holds(got, CHANGE_ONSTATE)) << "told of its own login";
+        EXPECT_TRUE(holds(got, MEMO_COMMAND)) << user;
+        EXPECT_EQ(leftMemoCount(server(), user), "0");
     }
 }
 
