@@ -9,8 +9,8 @@ namespace {
 
 constexpr std::size_t kWriteAt = 256 * 1024;
 constexpr auto kWriteEvery = std::chrono::milliseconds(50);
-// Lines for standard error beyond this wait are not copied there (the file still has them).
-constexpr std::size_t kStderrBacklog = 4 * 1024 * 1024;
+// Lines copied to standard error per second of wall-clock at most.
+constexpr std::uint64_t kStderrPerSecond = 200;
 // The writer's buffers keep memory beyond this only while the rounds fill a quarter of it: a
 // burst's memory is handed back once it is over, not reallocated every round while it lasts.
 constexpr std::size_t kKeepSpare = 4 * 1024 * 1024;
@@ -121,7 +121,7 @@ void DailyLog::releaseLines() {
     std::size_t size = held.lines.bytes.size();
     std::size_t before = pendingBytes_.fetch_add(size, std::memory_order_relaxed);
     bool kept = before + size <= maxPending_ && lines_.appendFormatted(held.lines);
-    accept(before, size, held.lines.lines.size(), kept);
+    accept(before, size, held.lines.lineCount(), kept);
     held.lines.clear();
     if (held.lines.bytes.capacity() > kKeepSpare) {
         held.lines = {};
@@ -131,11 +131,7 @@ void DailyLog::releaseLines() {
 void DailyLog::write(std::string_view text) {
     const Stamp& stamp = currentStamp();
     if (held.log == this) {
-        std::string& bytes = held.lines.bytes;
-        bytes.append(stamp.text());
-        bytes.append(text);
-        bytes.append("\r\n");
-        held.lines.lines.emplace_back(bytes.size(), stamp.day);
+        held.lines.add(stamp.text(), text, stamp.day);
         return;
     }
     std::size_t size = LogLines::lineSize(stamp.text(), text);
@@ -190,17 +186,37 @@ bool DailyLog::openForDay(int day) {
     return true;
 }
 
-void DailyLog::queue(std::string_view line, int day, bool toStderr) {
+void DailyLog::queue(std::string_view lines, std::size_t count, int day, bool toStderr) {
     if (batches_.empty() || batches_.back().day != day) {
         batches_.push_back(Batch{day, std::move(spare_), 0});
         spare_.clear();
     }
-    batches_.back().bytes.append(line);
-    ++batches_.back().lines;
-    heldBytes_ += line.size();
-    if (toStderr && stderrText_.size() < kStderrBacklog) {
-        appendForStderr(stderrText_, line);
+    batches_.back().bytes.append(lines);
+    batches_.back().lines += count;
+    heldBytes_ += lines.size();
+    if (toStderr) {
+        copyForStderr(lines, count);
     }
+}
+
+// Only the lines within the second's share are looked at; the rest are counted in one step.
+void DailyLog::copyForStderr(std::string_view lines, std::size_t count) {
+    for (; count > 0 && stderrCopied_ < kStderrPerSecond; --count) {
+        if (stderrLeftOut_ > 0) {
+            appendLeftOutNotice();
+        }
+        std::string_view line = LogLines::firstLine(lines, count);
+        appendForStderr(stderrText_, line);
+        lines.remove_prefix(line.size());
+        ++stderrCopied_;
+    }
+    stderrLeftOut_ += count;
+}
+
+void DailyLog::appendLeftOutNotice() {
+    stderrText_ += std::to_string(stderrLeftOut_);
+    stderrText_ += " log lines left out here; the log file has them\n";
+    stderrLeftOut_ = 0;
 }
 
 void DailyLog::writeBatches() {
@@ -246,6 +262,14 @@ void DailyLog::writeLostNotice() {
     }
 }
 
+void DailyLog::startStderrSecond() {
+    std::time_t now = std::time(nullptr);
+    if (now != stderrSecond_) {
+        stderrSecond_ = now;
+        stderrCopied_ = 0;
+    }
+}
+
 void DailyLog::writeStderr(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
@@ -276,7 +300,15 @@ void DailyLog::writerLoop() {
         // Everything written before a flush request is in the lines taken now. On the way out
         // no thread writes any more, so nothing is left waiting for a predecessor.
         bool toStderr = copiesToStderr();
-        lines_.take([&](std::string_view line, int day) { queue(line, day, toStderr); }, stop);
+        if (toStderr) {
+            startStderrSecond();
+        }
+        lines_.take([&](std::string_view bytes, std::size_t count,
+                        int day) { queue(bytes, count, day, toStderr); },
+                    stop);
+        if (stop && stderrLeftOut_ > 0) {
+            appendLeftOutNotice();  // the journal's last word: its copy ends short
+        }
         unreported_ += overflowed_.exchange(0, std::memory_order_relaxed);
         if (!stderrText_.empty()) {
             writeStderr(stderrText_);

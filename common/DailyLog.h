@@ -15,12 +15,18 @@
 // the writer logs how many were lost.
 //
 // With copyToStderr (programs without a display, whose standard error goes to the journal)
-// every line also goes to standard error as "text\n", written by the writer thread too.
+// lines also go to standard error as "text\n", written by the writer thread too, but at most
+// 200 of them per second of wall-clock: the journal would drop a flood anyway, and copying it
+// would cost the writer per line. Lines past that share go only to the file and cost nothing
+// extra; the next line copied after them is preceded by "<N> log lines left out here; the log
+// file has them" (N the lines left out since the last line copied), and so is the end of the copy
+// when the log is destroyed after lines were left out. The lost-lines notice is always copied.
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -67,7 +73,8 @@ class DailyLog {
     // The file currently written to.
     std::filesystem::path currentPath() const;
 
-    // Also copy every line to standard error (set before the first line, from one thread).
+    // Also copy lines to standard error, at most 200 a second (set before the first line, from one
+    // thread).
     void copyToStderr(bool on) { copyToStderr_.store(on, std::memory_order_relaxed); }
     bool copiesToStderr() const { return copyToStderr_.load(std::memory_order_relaxed); }
 
@@ -88,7 +95,10 @@ class DailyLog {
 
     // Writer thread only.
     bool openForDay(int day);
-    void queue(std::string_view line, int day, bool toStderr);
+    void queue(std::string_view lines, std::size_t count, int day, bool toStderr);
+    void startStderrSecond();
+    void copyForStderr(std::string_view lines, std::size_t count);
+    void appendLeftOutNotice();
     void writeBatches();
     void writeLostNotice();
     void writeStderr(const std::string& text);
@@ -127,6 +137,9 @@ class DailyLog {
     std::vector<Batch> batches_;
     std::size_t heldBytes_ = 0;
     std::string stderrText_;
+    std::time_t stderrSecond_ = -1;    // the second the copies below were counted in
+    std::uint64_t stderrCopied_ = 0;   // lines copied to standard error in that second
+    std::uint64_t stderrLeftOut_ = 0;  // lines not copied since the last line that was
     std::string spare_;
     std::thread writer_;
 };

@@ -72,14 +72,51 @@ class ThreadBuffers {
 
 thread_local bool ThreadBuffers::ended = false;
 
-}  // namespace
+// A line whose text holds a '\r' might hold a "\r\n": it gets a range of its own, so that the
+// lines of a longer range can be told apart by their ends alone.
+bool standsAlone(std::string_view text) {
+    return text.find('\r') != std::string_view::npos;
+}
 
-void LogLines::Run::append(std::string_view stamp, std::string_view text, int day,
-                           std::uint64_t number) {
+// Adds a range after the last one, or lengthens the last one when the new lines follow on.
+void addRange(std::vector<LogLines::Range>& ranges, const LogLines::Range& r) {
+    if (!ranges.empty()) {
+        LogLines::Range& last = ranges.back();
+        if (last.first + last.count == r.first && last.day == r.day && !last.alone && !r.alone) {
+            last.count += r.count;
+            last.end = r.end;
+            return;
+        }
+    }
+    ranges.push_back(r);
+}
+
+void appendLine(std::string& bytes, std::string_view stamp, std::string_view text) {
     bytes.append(stamp);
     bytes.append(text);
     bytes.append("\r\n");
-    marks.push_back(Mark{number, bytes.size(), day});
+}
+
+}  // namespace
+
+std::string_view LogLines::firstLine(std::string_view lines, std::size_t count) {
+    if (count <= 1) {
+        return lines;
+    }
+    std::size_t end = lines.find("\r\n");
+    return lines.substr(0, end == std::string_view::npos ? lines.size() : end + 2);
+}
+
+void LogLines::Formatted::add(std::string_view stamp, std::string_view text, int day) {
+    std::size_t number = lineCount();
+    appendLine(bytes, stamp, text);
+    addRange(ranges, Range{number, 1, bytes.size(), day, standsAlone(text)});
+}
+
+void LogLines::Run::append(std::string_view stamp, std::string_view text, int day,
+                           std::uint64_t number) {
+    appendLine(bytes, stamp, text);
+    addRange(ranges, Range{number, 1, bytes.size(), day, standsAlone(text)});
 }
 
 // Memory beyond the keep is handed back once a burst is over (the run was mostly empty), not
@@ -87,10 +124,10 @@ void LogLines::Run::append(std::string_view stamp, std::string_view text, int da
 void LogLines::Run::recycle() {
     if (bytes.capacity() > kKeepBytes && bytes.size() < bytes.capacity() / 4) {
         std::string().swap(bytes);
-        std::vector<Mark>().swap(marks);
+        std::vector<Range>().swap(ranges);
     }
     bytes.clear();
-    marks.clear();
+    ranges.clear();
 }
 
 LogLines::LogLines() : id_(nextLogId.fetch_add(1, std::memory_order_relaxed)) {}
@@ -142,10 +179,10 @@ bool LogLines::appendFormatted(const Formatted& formatted) {
     std::lock_guard lock(b->mutex);
     Run& run = b->lines;
     std::size_t base = run.bytes.size();
-    std::uint64_t number = nextNumber_.fetch_add(formatted.lines.size(), std::memory_order_relaxed);
+    std::uint64_t number = nextNumber_.fetch_add(formatted.lineCount(), std::memory_order_relaxed);
     run.bytes.append(formatted.bytes);
-    for (const auto& [end, day] : formatted.lines) {
-        run.marks.push_back(Mark{number++, base + end, day});
+    for (const Range& r : formatted.ranges) {
+        addRange(run.ranges, Range{number + r.first, r.count, base + r.end, r.day, r.alone});
     }
     return true;
 }
@@ -170,13 +207,13 @@ void LogLines::collect() {
         takenFrom_[takenCount_] = std::move(owner);
         std::swap(taken_[takenCount_++], from);
     };
-    if (!carried_.marks.empty()) {
+    if (!carried_.ranges.empty()) {
         takeRun(carried_, nullptr);
     }
     std::lock_guard registry(registryMutex_);
     std::erase_if(buffers_, [&](const std::shared_ptr<ThreadBuffer>& b) {
         std::lock_guard lock(b->mutex);
-        if (!b->lines.marks.empty()) {
+        if (!b->lines.ranges.empty()) {
             takeRun(b->lines, b);
             std::swap(b->lines, b->spare);  // the thread writes on into its own emptied run
         }
@@ -184,13 +221,14 @@ void LogLines::collect() {
     });
 }
 
-// Merges the runs by line number: every step hands out the lowest next line of all runs (there
-// are about as many runs as writing threads, so a scan beats a heap).
+// Merges the runs by line number: every step hands out the range with the lowest numbers of
+// all runs (there are about as many runs as writing threads, so a scan beats a heap). A range's
+// numbers were drawn by one thread with no other thread's in between, so ranges never interleave.
 void LogLines::takeInto(Sink& sink, bool evenAfterGaps) {
     collect();
     cursors_.clear();
     for (std::size_t i = 0; i < takenCount_; ++i) {
-        cursors_.push_back(Cursor{&taken_[i], 0, 0, taken_[i].marks.front().number});
+        cursors_.push_back(Cursor{&taken_[i], 0, 0, taken_[i].ranges.front().first});
     }
     // Once a gap shows, it and everything after it wait for the next take: the gap is a line
     // another thread is appending right now.
@@ -198,24 +236,25 @@ void LogLines::takeInto(Sink& sink, bool evenAfterGaps) {
     while (!cursors_.empty()) {
         std::size_t lowest = 0;
         for (std::size_t c = 1; c < cursors_.size(); ++c) {
-            if (cursors_[c].number < cursors_[lowest].number) {
+            if (cursors_[c].first < cursors_[lowest].first) {
                 lowest = c;
             }
         }
         Cursor& cur = cursors_[lowest];
-        const Mark& m = cur.run->marks[cur.mark];
-        std::string_view bytes(cur.run->bytes.data() + cur.begin, m.end - cur.begin);
-        carrying = carrying || (m.number != nextOut_ && !evenAfterGaps);
+        const Range& r = cur.run->ranges[cur.range];
+        std::string_view bytes(cur.run->bytes.data() + cur.begin, r.end - cur.begin);
+        carrying = carrying || (r.first != nextOut_ && !evenAfterGaps);
         if (carrying) {
             carried_.bytes.append(bytes);
-            carried_.marks.push_back(Mark{m.number, carried_.bytes.size(), m.day});
+            addRange(carried_.ranges,
+                     Range{r.first, r.count, carried_.bytes.size(), r.day, r.alone});
         } else {
-            sink.line(bytes, m.day);
-            nextOut_ = m.number + 1;
+            sink.lines(bytes, r.count, r.day);
+            nextOut_ = r.first + r.count;
         }
-        cur.begin = m.end;
-        if (++cur.mark < cur.run->marks.size()) {
-            cur.number = cur.run->marks[cur.mark].number;
+        cur.begin = r.end;
+        if (++cur.range < cur.run->ranges.size()) {
+            cur.first = cur.run->ranges[cur.range].first;
         } else {
             cursors_[lowest] = cursors_.back();
             cursors_.pop_back();

@@ -30,11 +30,23 @@ struct ThreadBuffer;
 
 class LogLines {
   public:
-    // Receives the lines take() hands out: "[hh:mm:ss] text\r\n" and its calendar day (year *
-    // 10000 + month * 100 + day).
+    // Consecutive lines in a buffer of lines: numbers first .. first + count - 1, all of one
+    // calendar day (year * 10000 + month * 100 + day), ending at byte `end`. A line whose text
+    // holds a '\r' stands alone in a range of its own, so that in a range of several lines each
+    // line ends at its first "\r\n" (see firstLine()).
+    struct Range {
+        std::uint64_t first = 0;
+        std::size_t count = 0;
+        std::size_t end = 0;
+        int day = 0;
+        bool alone = false;
+    };
+
+    // Receives the lines take() hands out: `count` lines "[hh:mm:ss] text\r\n" back to back,
+    // consecutive in the order written, of one calendar day.
     class Sink {
       public:
-        virtual void line(std::string_view bytes, int day) = 0;
+        virtual void lines(std::string_view bytes, std::size_t count, int day) = 0;
 
       protected:
         ~Sink() = default;
@@ -50,58 +62,65 @@ class LogLines {
         return stamp.size() + text.size() + 2;
     }
 
+    // The first of `count` lines handed out together, its "\r\n" included.
+    static std::string_view firstLine(std::string_view lines, std::size_t count);
+
     // Any thread: appends stamp + text + "\r\n" as one line of the given day. False only when the
     // calling thread is past its end (its thread-local buffers are gone); the line is not kept.
     bool append(std::string_view stamp, std::string_view text, int day);
 
-    // Lines a thread formatted itself, back to back: each line's end in the bytes and its day.
+    // Lines a thread formatted itself, back to back, in ranges numbered from 0. Kept by its
+    // thread from round to round: clear() keeps the memory.
     struct Formatted {
         std::string bytes;
-        std::vector<std::pair<std::size_t, int>> lines;
-        bool empty() const { return lines.empty(); }
+        std::vector<Range> ranges;
+
+        void add(std::string_view stamp, std::string_view text, int day);
+        bool empty() const { return ranges.empty(); }
+        std::size_t lineCount() const {
+            return ranges.empty() ? 0 : ranges.back().first + ranges.back().count;
+        }
         void clear() {
             bytes.clear();
-            lines.clear();
+            ranges.clear();
         }
     };
     // Any thread: appends them as consecutive lines in one go (one lock, one number draw). False
     // as for append().
     bool appendFormatted(const Formatted& formatted);
 
-    // The reader thread only. Hands the lines appended since the last call to `onLine(bytes,
-    // day)`, in the order they were written. A line whose predecessor is still being appended by
-    // another thread waits for the next call with all that follow it, unless `evenAfterGaps` (the
-    // last call, when no thread writes any more). Every line appended before the call started,
-    // and every line before those, is handed out.
-    template <typename OnLine>
-    void take(OnLine&& onLine, bool evenAfterGaps = false) {
+    // The reader thread only. Hands the lines appended since the last call to
+    // `onLines(bytes, count, day)`, in the order they were written, a range of consecutive lines
+    // of one thread at a time. A line whose predecessor is still being appended by another thread
+    // waits for the next call with all that follow it, unless `evenAfterGaps` (the last call, when
+    // no thread writes any more). Every line appended before the call started, and every line
+    // before those, is handed out.
+    template <typename OnLines>
+    void take(OnLines&& onLines, bool evenAfterGaps = false) {
         struct Calls final : Sink {
-            explicit Calls(OnLine& f) : call(f) {}
-            void line(std::string_view bytes, int day) override { call(bytes, day); }
-            OnLine& call;
-        } calls(onLine);
+            explicit Calls(OnLines& f) : call(f) {}
+            void lines(std::string_view bytes, std::size_t count, int day) override {
+                call(bytes, count, day);
+            }
+            OnLines& call;
+        } calls(onLines);
         takeInto(calls, evenAfterGaps);
     }
 
   private:
-    // Lines back to back; each mark gives its line's number, end and day.
-    struct Mark {
-        std::uint64_t number = 0;
-        std::size_t end = 0;
-        int day = 0;
-    };
+    // Lines back to back in ranges of consecutive numbers.
     struct Run {
         std::string bytes;
-        std::vector<Mark> marks;
+        std::vector<Range> ranges;
         void append(std::string_view stamp, std::string_view text, int day, std::uint64_t number);
         void recycle();
     };
     // The reader's place in one run while it merges them.
     struct Cursor {
         const Run* run = nullptr;
-        std::size_t mark = 0;
+        std::size_t range = 0;
         std::size_t begin = 0;
-        std::uint64_t number = 0;  // of the line at `mark`
+        std::uint64_t first = 0;  // of the range at `range`
     };
     friend struct loglines::ThreadBuffer;
 

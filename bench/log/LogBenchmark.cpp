@@ -144,14 +144,10 @@ class StderrToNull {
 // Texts of 40 to 60 bytes like the server's per-packet lines.
 const std::vector<std::string>& serverTexts() {
     static const std::vector<std::string> texts = {
-        "3 구조체를 받는다. 사용자=user0417",
-        "41(MEMO_COMMAND) 명령분석전 from=user0417",
-        "SendBufferStructure(MEMO_COMMAND) : 전송전",
-        "Send_JustCommandMessage(MEMO_ACK) : 전송전",
-        "[MemoRelay] 쪽지를 전달합니다. to=user0418",
-        "Socket Read 54 bytes from 127.0.0.1:41234",
-        "7 구조체를 받는다. 사용자=user0418 seq=1",
-        "42(MEMO_ACK) 명령분석전 from=user0418 n=16",
+        "3 구조체를 받는다. 사용자=user0417",         "41(MEMO_COMMAND) 명령분석전 from=user0417",
+        "SendBufferStructure(MEMO_COMMAND) : 전송전", "Send_JustCommandMessage(MEMO_ACK) : 전송전",
+        "[MemoRelay] 쪽지를 전달합니다. to=user0418", "Socket Read 54 bytes from 127.0.0.1:41234",
+        "7 구조체를 받는다. 사용자=user0418 seq=1",   "42(MEMO_ACK) 명령분석전 from=user0418 n=16",
     };
     return texts;
 }
