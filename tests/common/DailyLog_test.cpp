@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <barrier>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <future>
 #include <map>
@@ -35,6 +37,50 @@ orvane::DailyLog::NameForDay testName() {
         std::snprintf(name, sizeof name, "site(server)_name_Log_%04d%02d%02d.txt", y, m, d);
         return std::string(name);
     };
+}
+
+// Standard error goes to a file while it lives.
+class CapturedStderr {
+  public:
+    explicit CapturedStderr(std::filesystem::path path) : path_(std::move(path)) {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 2);
+        ::close(fd);
+    }
+    ~CapturedStderr() { restore(); }
+    CapturedStderr(const CapturedStderr&) = delete;
+    CapturedStderr& operator=(const CapturedStderr&) = delete;
+
+    // Puts standard error back and returns what went to it.
+    std::string text() {
+        restore();
+        return readAll(path_);
+    }
+
+  private:
+    void restore() {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            ::dup2(saved_, 2);
+            ::close(saved_);
+            saved_ = -1;
+        }
+    }
+
+    std::filesystem::path path_;
+    int saved_ = -1;
+};
+
+// Waits (at most two seconds) for the wall-clock second to change and returns the new one.
+std::time_t startOfNextSecond() {
+    std::time_t start = std::time(nullptr);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::time(nullptr) == start && std::chrono::steady_clock::now() < until) {
+        std::this_thread::yield();
+    }
+    return std::time(nullptr);
 }
 
 }  // namespace
@@ -87,7 +133,8 @@ TEST(DailyLog, LinesFromManyThreadsNeverInterleave) {
     EXPECT_EQ(count, 8000);
 }
 
-// Threads write in rounds; between rounds one of them logs a marker (and once flushes). Every line
+// Threads write in rounds, half of them holding their lines in groups; between rounds one of them
+// logs a marker (and once flushes). Every line
 // is in the file once, each thread's lines in its own order, and no line crosses a marker: the
 // file keeps the order in which lines were written across threads too.
 TEST(DailyLog, ManyThreadsWritingAtOnceKeepEveryLineOnceInTheOrderWritten) {
@@ -110,8 +157,16 @@ TEST(DailyLog, ManyThreadsWritingAtOnceKeepEveryLineOnceInTheOrderWritten) {
         threads.emplace_back([&, t] {
             for (int r = 0; r < kRounds; ++r) {
                 for (int i = 0; i < kPerRound; ++i) {
+                    // Odd threads hold their lines in groups of 1 to 12, as the I/O loop does.
+                    bool holds = t % 2 == 1;
+                    if (holds && i % 12 == t % 12) {
+                        log.holdLines();
+                    }
                     log.write("t" + std::to_string(t) + " r" + std::to_string(r) + " i" +
                               std::to_string(i));
+                    if (holds && (i % 12 == (t + 11) % 12 || i + 1 == kPerRound)) {
+                        log.releaseLines();
+                    }
                 }
                 roundEnd.arrive_and_wait();
             }
@@ -231,12 +286,7 @@ TEST(DailyLog, OpenFailsWhenTheFolderCannotBeCreated) {
 
 TEST(DailyLog, CopiesEveryLineToStandardErrorAsOneLine) {
     orvane::test::TempFolder dir;
-    std::filesystem::path captured = dir.path() / "stderr.txt";
-    std::fflush(stderr);
-    int saved = ::dup(2);
-    std::FILE* sink = std::fopen(captured.c_str(), "w");
-    ASSERT_NE(sink, nullptr);
-    ::dup2(::fileno(sink), 2);
+    CapturedStderr captured(dir.path() / "stderr.txt");
     {
         orvane::DailyLog log(dir.path() / "Log_OrvaneServer", testName());
         log.copyToStderr(true);
@@ -245,11 +295,96 @@ TEST(DailyLog, CopiesEveryLineToStandardErrorAsOneLine) {
         log.write("두 줄의\n메시지\r\n끝");
         log.flush();
     }
-    std::fflush(stderr);
-    ::dup2(saved, 2);
-    ::close(saved);
-    std::fclose(sink);
-    EXPECT_EQ(readAll(captured), "Socket Accepted\n두 줄의 메시지  끝\n");
+    EXPECT_EQ(captured.text(), "Socket Accepted\n두 줄의 메시지  끝\n");
+}
+
+// A flood within one second: 200 lines reach standard error, the file has all of them, and the
+// next line copied (in a later second, or the end of the log) says how many were left out.
+TEST(DailyLog, CopiesAtMost200LinesASecondToStandardErrorAndSaysHowManyWereLeftOut) {
+    constexpr int kFlood = 1000;
+    orvane::test::TempFolder dir;
+    std::string expected;
+    for (int i = 0; i < 200; ++i) {
+        expected += "flood " + std::to_string(i) + "\n";
+    }
+    // A run counts only if the flood stayed within one second; a slow machine tries again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::filesystem::path folder = dir.path() / std::to_string(attempt);
+        CapturedStderr captured(dir.path() / ("stderr" + std::to_string(attempt)));
+        std::filesystem::path path;
+        bool oneSecond = false;
+        {
+            orvane::DailyLog log(folder, testName());
+            log.copyToStderr(true);
+            ASSERT_TRUE(log.open());
+            std::time_t second = startOfNextSecond();
+            for (int i = 0; i < kFlood / 2; ++i) {
+                log.write("flood " + std::to_string(i));
+            }
+            log.holdLines();
+            for (int i = kFlood / 2; i < kFlood; ++i) {
+                log.write("flood " + std::to_string(i));
+            }
+            log.releaseLines();
+            log.flush();
+            oneSecond = std::time(nullptr) == second;
+            startOfNextSecond();
+            log.write("later");
+            log.write("\r\n");
+            log.flush();
+            log.write("last");
+            path = log.currentPath();
+        }
+        std::string text = captured.text();
+        if (!oneSecond) {
+            continue;
+        }
+        EXPECT_EQ(text, expected +
+                            "800 log lines left out here; the log file has them\nlater\n"
+                            "  \nlast\n");
+        std::string file = readAll(path);
+        std::size_t lines = 0;
+        for (std::size_t at = file.find("\r\n"); at != std::string::npos;
+             at = file.find("\r\n", at + 2)) {
+            ++lines;
+        }
+        EXPECT_EQ(lines, static_cast<std::size_t>(kFlood) + 4);
+        EXPECT_NE(file.find("] flood 999\r\n["), std::string::npos);
+        return;
+    }
+    FAIL() << "no attempt wrote 1000 lines within one second";
+}
+
+// Past the share of the last second, the end of the log says how many lines the copy lacks.
+TEST(DailyLog, TheEndOfTheLogSaysHowManyLinesTheCopyLeftOut) {
+    orvane::test::TempFolder dir;
+    std::string expected;
+    for (int i = 0; i < 200; ++i) {
+        expected += "line\n";
+    }
+    expected += "50 log lines left out here; the log file has them\n";
+    // A run counts only if the lines stayed within one second; a slow machine tries again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        CapturedStderr captured(dir.path() / ("stderr" + std::to_string(attempt)));
+        std::time_t second = 0;
+        {
+            orvane::DailyLog log(dir.path() / std::to_string(attempt), testName());
+            log.copyToStderr(true);
+            ASSERT_TRUE(log.open());
+            second = startOfNextSecond();
+            log.holdLines();
+            for (int i = 0; i < 250; ++i) {
+                log.write("line");
+            }
+            log.releaseLines();
+        }
+        std::string text = captured.text();
+        if (std::time(nullptr) == second) {
+            EXPECT_EQ(text, expected);
+            return;
+        }
+    }
+    FAIL() << "no attempt wrote 250 lines within one second";
 }
 
 TEST(DailyLog, LinesTheFileCannotTakeAreCountedAsDropped) {
