@@ -107,10 +107,19 @@ std::string_view LogLines::firstLine(std::string_view lines, std::size_t count) 
     return lines.substr(0, end == std::string_view::npos ? lines.size() : end + 2);
 }
 
+// The I/O loop's path for every line it holds: most lines lengthen the last range.
 void LogLines::Formatted::add(std::string_view stamp, std::string_view text, int day) {
-    std::size_t number = lineCount();
     appendLine(bytes, stamp, text);
-    addRange(ranges, Range{number, 1, bytes.size(), day, standsAlone(text)});
+    bool alone = standsAlone(text);
+    if (!ranges.empty()) {
+        Range& last = ranges.back();
+        if (last.day == day && !last.alone && !alone) {
+            ++last.count;
+            last.end = bytes.size();
+            return;
+        }
+    }
+    ranges.push_back(Range{lineCount(), 1, bytes.size(), day, alone});
 }
 
 void LogLines::Run::append(std::string_view stamp, std::string_view text, int day,
