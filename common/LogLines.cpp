@@ -94,7 +94,8 @@ void addRange(std::vector<LogLines::Range>& ranges, const LogLines::Range& r) {
 void appendLine(std::string& bytes, std::string_view stamp, std::string_view text) {
     bytes.append(stamp);
     bytes.append(text);
-    bytes.append("\r\n");
+    bytes.push_back('\r');
+    bytes.push_back('\n');
 }
 
 }  // namespace
