@@ -233,7 +233,8 @@ void LogLines::collect() {
 
 // Merges the runs by line number: every step hands out the range with the lowest numbers of
 // all runs (there are about as many runs as writing threads, so a scan beats a heap). A range's
-// numbers were drawn by one thread with no other thread's in between, so ranges never interleave.
+// numbers are consecutive (drawn by one thread, or joined while carried), so ranges never
+// interleave: handing out whole ranges keeps the order of every line.
 void LogLines::takeInto(Sink& sink, bool evenAfterGaps) {
     collect();
     cursors_.clear();
