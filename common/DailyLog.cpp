@@ -140,6 +140,18 @@ void DailyLog::write(std::string_view text) {
            before + size <= maxPending_ && lines_.append(stamp.text(), text, stamp.day));
 }
 
+void DailyLog::writeUrgent(std::string_view text) {
+    const Stamp& stamp = currentStamp();
+    if (held.log == this) {
+        held.lines.add(stamp.text(), text, stamp.day, true);
+        return;
+    }
+    std::size_t size = LogLines::lineSize(stamp.text(), text);
+    std::size_t before = pendingBytes_.fetch_add(size, std::memory_order_relaxed);
+    accept(before, size, 1,
+           before + size <= maxPending_ && lines_.append(stamp.text(), text, stamp.day, true));
+}
+
 void DailyLog::accept(std::size_t before, std::size_t size, std::size_t lines, bool appended) {
     if (!appended) {
         pendingBytes_.fetch_sub(size, std::memory_order_relaxed);
@@ -186,7 +198,8 @@ bool DailyLog::openForDay(int day) {
     return true;
 }
 
-void DailyLog::queue(std::string_view lines, std::size_t count, int day, bool toStderr) {
+void DailyLog::queue(std::string_view lines, std::size_t count, int day, bool toStderr,
+                     bool urgent) {
     if (batches_.empty() || batches_.back().day != day) {
         batches_.push_back(Batch{day, std::move(spare_), 0});
         spare_.clear();
@@ -195,13 +208,14 @@ void DailyLog::queue(std::string_view lines, std::size_t count, int day, bool to
     batches_.back().lines += count;
     heldBytes_ += lines.size();
     if (toStderr) {
-        copyForStderr(lines, count);
+        copyForStderr(lines, count, urgent);
     }
 }
 
 // Only the lines within the second's share are looked at; the rest are counted in one step.
-void DailyLog::copyForStderr(std::string_view lines, std::size_t count) {
-    for (; count > 0 && stderrCopied_ < kStderrPerSecond; --count) {
+// An urgent line (alone in its range) is copied even beyond the share.
+void DailyLog::copyForStderr(std::string_view lines, std::size_t count, bool urgent) {
+    for (; count > 0 && (urgent || stderrCopied_ < kStderrPerSecond); --count) {
         if (stderrLeftOut_ > 0) {
             appendLeftOutNotice();
         }
@@ -303,8 +317,8 @@ void DailyLog::writerLoop() {
         if (toStderr) {
             startStderrSecond();
         }
-        lines_.take([&](std::string_view bytes, std::size_t count,
-                        int day) { queue(bytes, count, day, toStderr); },
+        lines_.take([&](std::string_view bytes, std::size_t count, int day,
+                        bool urgent) { queue(bytes, count, day, toStderr, urgent); },
                     stop);
         if (stop && stderrLeftOut_ > 0) {
             appendLeftOutNotice();  // the journal's last word: its copy ends short

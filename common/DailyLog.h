@@ -57,6 +57,9 @@ class DailyLog {
     bool open();
 
     void write(std::string_view text);
+    // A line that also goes to standard error beyond the second's share when lines are copied
+    // there (a message box of a program without a display).
+    void writeUrgent(std::string_view text);
 
     // Until releaseLines(), the lines this thread writes to this log wait in a buffer of the
     // thread and then join the log in one go: a thread that writes several lines in a row (the
@@ -95,9 +98,9 @@ class DailyLog {
 
     // Writer thread only.
     bool openForDay(int day);
-    void queue(std::string_view lines, std::size_t count, int day, bool toStderr);
+    void queue(std::string_view lines, std::size_t count, int day, bool toStderr, bool urgent);
     void startStderrSecond();
-    void copyForStderr(std::string_view lines, std::size_t count);
+    void copyForStderr(std::string_view lines, std::size_t count, bool urgent);
     void appendLeftOutNotice();
     void writeBatches();
     void writeLostNotice();

@@ -82,7 +82,8 @@ bool standsAlone(std::string_view text) {
 void addRange(std::vector<LogLines::Range>& ranges, const LogLines::Range& r) {
     if (!ranges.empty()) {
         LogLines::Range& last = ranges.back();
-        if (last.first + last.count == r.first && last.day == r.day && !last.alone && !r.alone) {
+        if (last.first + last.count == r.first && last.day == r.day && !last.alone && !r.alone &&
+            !last.urgent && !r.urgent) {
             last.count += r.count;
             last.end = r.end;
             return;
@@ -109,9 +110,9 @@ std::string_view LogLines::firstLine(std::string_view lines, std::size_t count) 
 }
 
 // The I/O loop's path for every line it holds: most lines lengthen the last range.
-void LogLines::Formatted::add(std::string_view stamp, std::string_view text, int day) {
+void LogLines::Formatted::add(std::string_view stamp, std::string_view text, int day, bool urgent) {
     appendLine(bytes, stamp, text);
-    bool alone = standsAlone(text);
+    bool alone = urgent || standsAlone(text);
     if (!ranges.empty()) {
         Range& last = ranges.back();
         if (last.day == day && !last.alone && !alone) {
@@ -120,13 +121,13 @@ void LogLines::Formatted::add(std::string_view stamp, std::string_view text, int
             return;
         }
     }
-    ranges.push_back(Range{lineCount(), 1, bytes.size(), day, alone});
+    ranges.push_back(Range{lineCount(), 1, bytes.size(), day, alone, urgent});
 }
 
 void LogLines::Run::append(std::string_view stamp, std::string_view text, int day,
-                           std::uint64_t number) {
+                           std::uint64_t number, bool urgent) {
     appendLine(bytes, stamp, text);
-    addRange(ranges, Range{number, 1, bytes.size(), day, standsAlone(text)});
+    addRange(ranges, Range{number, 1, bytes.size(), day, urgent || standsAlone(text), urgent});
 }
 
 // Memory beyond the keep is handed back once a burst is over (the run was mostly empty), not
@@ -169,7 +170,7 @@ ThreadBuffer* LogLines::bufferOfThisThread() {
     return b.get();
 }
 
-bool LogLines::append(std::string_view stamp, std::string_view text, int day) {
+bool LogLines::append(std::string_view stamp, std::string_view text, int day, bool urgent) {
     ThreadBuffer* b = bufferOfThisThread();
     if (b == nullptr) {
         return false;
@@ -177,7 +178,7 @@ bool LogLines::append(std::string_view stamp, std::string_view text, int day) {
     std::lock_guard lock(b->mutex);
     // The number is drawn under the buffer's lock: a reader that comes to this buffer after
     // another line got a later number finds this line in it.
-    b->lines.append(stamp, text, day, nextNumber_.fetch_add(1, std::memory_order_relaxed));
+    b->lines.append(stamp, text, day, nextNumber_.fetch_add(1, std::memory_order_relaxed), urgent);
     return true;
 }
 
@@ -192,7 +193,8 @@ bool LogLines::appendFormatted(const Formatted& formatted) {
     std::uint64_t number = nextNumber_.fetch_add(formatted.lineCount(), std::memory_order_relaxed);
     run.bytes.append(formatted.bytes);
     for (const Range& r : formatted.ranges) {
-        addRange(run.ranges, Range{number + r.first, r.count, base + r.end, r.day, r.alone});
+        addRange(run.ranges,
+                 Range{number + r.first, r.count, base + r.end, r.day, r.alone, r.urgent});
     }
     return true;
 }
@@ -258,9 +260,9 @@ void LogLines::takeInto(Sink& sink, bool evenAfterGaps) {
         if (carrying) {
             carried_.bytes.append(bytes);
             addRange(carried_.ranges,
-                     Range{r.first, r.count, carried_.bytes.size(), r.day, r.alone});
+                     Range{r.first, r.count, carried_.bytes.size(), r.day, r.alone, r.urgent});
         } else {
-            sink.lines(bytes, r.count, r.day);
+            sink.lines(bytes, r.count, r.day, r.urgent);
             nextOut_ = r.first + r.count;
         }
         cur.begin = r.end;

@@ -20,6 +20,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace orvane {
@@ -40,13 +41,16 @@ class LogLines {
         std::size_t end = 0;
         int day = 0;
         bool alone = false;
+        // A line for whoever watches the program's standard error even when lines are many (a
+        // message box of a program without a display); it stands alone too.
+        bool urgent = false;
     };
 
     // Receives the lines take() hands out: `count` lines "[hh:mm:ss] text\r\n" back to back,
     // consecutive in the order written, of one calendar day.
     class Sink {
       public:
-        virtual void lines(std::string_view bytes, std::size_t count, int day) = 0;
+        virtual void lines(std::string_view bytes, std::size_t count, int day, bool urgent) = 0;
 
       protected:
         ~Sink() = default;
@@ -67,7 +71,7 @@ class LogLines {
 
     // Any thread: appends stamp + text + "\r\n" as one line of the given day. False only when the
     // calling thread is past its end (its thread-local buffers are gone); the line is not kept.
-    bool append(std::string_view stamp, std::string_view text, int day);
+    bool append(std::string_view stamp, std::string_view text, int day, bool urgent = false);
 
     // Lines a thread formatted itself, back to back, in ranges numbered from 0. Kept by its
     // thread from round to round: clear() keeps the memory.
@@ -75,7 +79,7 @@ class LogLines {
         std::string bytes;
         std::vector<Range> ranges;
 
-        void add(std::string_view stamp, std::string_view text, int day);
+        void add(std::string_view stamp, std::string_view text, int day, bool urgent = false);
         bool empty() const { return ranges.empty(); }
         std::size_t lineCount() const {
             return ranges.empty() ? 0 : ranges.back().first + ranges.back().count;
@@ -90,7 +94,8 @@ class LogLines {
     bool appendFormatted(const Formatted& formatted);
 
     // The reader thread only. Hands the lines appended since the last call to
-    // `onLines(bytes, count, day)`, in the order they were written, a range of consecutive lines
+    // `onLines(bytes, count, day)` (or `onLines(bytes, count, day, urgent)`), in the order they
+    // were written, a range of consecutive lines
     // of one thread at a time. A line whose predecessor is still being appended by another thread
     // waits for the next call with all that follow it, unless `evenAfterGaps` (the last call, when
     // no thread writes any more). Every line appended before the call started, and every line
@@ -99,8 +104,13 @@ class LogLines {
     void take(OnLines&& onLines, bool evenAfterGaps = false) {
         struct Calls final : Sink {
             explicit Calls(OnLines& f) : call(f) {}
-            void lines(std::string_view bytes, std::size_t count, int day) override {
-                call(bytes, count, day);
+            void lines(std::string_view bytes, std::size_t count, int day, bool urgent) override {
+                if constexpr (std::is_invocable_v<OnLines&, std::string_view, std::size_t, int,
+                                                  bool>) {
+                    call(bytes, count, day, urgent);
+                } else {
+                    call(bytes, count, day);
+                }
             }
             OnLines& call;
         } calls(onLines);
@@ -112,7 +122,8 @@ class LogLines {
     struct Run {
         std::string bytes;
         std::vector<Range> ranges;
-        void append(std::string_view stamp, std::string_view text, int day, std::uint64_t number);
+        void append(std::string_view stamp, std::string_view text, int day, std::uint64_t number,
+                    bool urgent);
         void recycle();
     };
     // The reader's place in one run while it merges them.

@@ -13,7 +13,7 @@ void HeadlessShellUi::notify(std::string_view text) {
 }
 
 void HeadlessShellUi::message(std::string_view text, std::string_view caption) {
-    log_.write(text);
+    log_.writeUrgent(text);
     if (log_.copiesToStderr()) {
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The shell without a display: notices go to the log and standard output, message boxes to the
-// log and standard error (only to the log when it copies every line to standard error),
+// log and standard error (through the log when it copies lines to standard error: as urgent
+// lines, copied even when the log's lines are too many to copy them all),
 // confirmations are answered yes at once, and the administrator mail account is set in the settings
 // file, whose place the log names. Safe from any thread.
 

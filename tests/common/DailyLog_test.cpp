@@ -299,7 +299,8 @@ TEST(DailyLog, CopiesEveryLineToStandardErrorAsOneLine) {
 }
 
 // A flood within one second: 200 lines reach standard error, the file has all of them, and the
-// next line copied (in a later second, or the end of the log) says how many were left out.
+// next line copied (an urgent one in the same second, a line of a later second, or the end of the
+// log) says how many were left out.
 TEST(DailyLog, CopiesAtMost200LinesASecondToStandardErrorAndSaysHowManyWereLeftOut) {
     constexpr int kFlood = 1000;
     orvane::test::TempFolder dir;
@@ -326,6 +327,7 @@ TEST(DailyLog, CopiesAtMost200LinesASecondToStandardErrorAndSaysHowManyWereLeftO
                 log.write("flood " + std::to_string(i));
             }
             log.releaseLines();
+            log.writeUrgent("urgent");
             log.flush();
             oneSecond = std::time(nullptr) == second;
             startOfNextSecond();
@@ -340,15 +342,15 @@ TEST(DailyLog, CopiesAtMost200LinesASecondToStandardErrorAndSaysHowManyWereLeftO
             continue;
         }
         EXPECT_EQ(text, expected +
-                            "800 log lines left out here; the log file has them\nlater\n"
-                            "  \nlast\n");
+                            "800 log lines left out here; the log file has them\nurgent\n"
+                            "later\n  \nlast\n");
         std::string file = readAll(path);
         std::size_t lines = 0;
         for (std::size_t at = file.find("\r\n"); at != std::string::npos;
              at = file.find("\r\n", at + 2)) {
             ++lines;
         }
-        EXPECT_EQ(lines, static_cast<std::size_t>(kFlood) + 4);
+        EXPECT_EQ(lines, static_cast<std::size_t>(kFlood) + 5);
         EXPECT_NE(file.find("] flood 999\r\n["), std::string::npos);
         return;
     }
