@@ -286,7 +286,7 @@ TEST_F(BadInput, LoginAbortedBeforeTheChartIsLoadedLeavesTheUserOffline) {
         EXPECT_EQ(memberColumn(server(), "bhalf", "bOnline"), "1");
         ASSERT_TRUE(closeAndWait(server(), c));
     }
-    EXPECT_EQ(memberColumn(server(), "bhalf", "bOnline"), "0");
+    EXPECT_TRUE(wentOffline(server(), "bhalf"));
     TestClient again(server().port());
     LoginRequest r;
     r.user = "bhalf";

@@ -135,7 +135,7 @@ TEST_F(Login, TakeOverDisplacesTheOlderLoginWhoseCloseLeavesTheUserOnline) {
     EXPECT_FALSE(holds(watcher->drain(), CHANGE_OFFSTATE, "taker"));
     // The newer connection's own close does take the user offline.
     ASSERT_TRUE(closeAndWait(server(), newer));
-    EXPECT_EQ(memberColumn(server(), "taker", "bOnline"), "0");
+    EXPECT_TRUE(wentOffline(server(), "taker"));
     EXPECT_TRUE(waitForText(*watcher, CHANGE_OFFSTATE, "taker"));
 }
 
@@ -175,7 +175,7 @@ TEST_F(Login, OnStateCarriesTheFirewallFlagAndCloseBroadcastsOffState) {
         auto off = waitForText(*watcher, CHANGE_OFFSTATE, "fire");
         ASSERT_TRUE(off);
         EXPECT_EQ(wireText(*off), "fire") << "the bare user ID";
-        EXPECT_EQ(memberColumn(server(), "fire", "bOnline"), "0");
+        EXPECT_TRUE(wentOffline(server(), "fire"));
         EXPECT_EQ(memberColumn(server(), "fire", "bUseFirewall"), "0");
     }
 }
@@ -209,7 +209,7 @@ TEST_F(Login, EmptyReportedAddressNeverReachesTheLoggedInState) {
     EXPECT_TRUE(waitUntil([&] { return leftMemoCount(server(), "noaddr") == "1"; }));
     // Its close still logs the user out: it authenticated the user.
     ASSERT_TRUE(closeAndWait(server(), c));
-    EXPECT_EQ(memberColumn(server(), "noaddr", "bOnline"), "0");
+    EXPECT_TRUE(wentOffline(server(), "noaddr"));
 }
 
 TEST_F(Login, GroupFormIsServedOnlyAfterThisConnectionsStartLoadGroup) {

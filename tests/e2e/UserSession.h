@@ -86,6 +86,12 @@ inline std::string memberColumn(E2eServer& server, const std::string& user,
                          user + "'");
 }
 
+// Whether the user is offline in the Member table within the wait: a close event counted in
+// the log may be another connection's (the suite's server outlives each test's clients).
+inline bool wentOffline(E2eServer& server, const std::string& user) {
+    return waitUntil([&] { return memberColumn(server, user, "bOnline") == "0"; });
+}
+
 inline std::string leftMemoCount(E2eServer& server, const std::string& user) {
     return server.scalar(
         "SELECT COUNT(*) FROM LeavedMemo WHERE SiteID='ambrel' AND ServerID='veltrasoft' AND "
