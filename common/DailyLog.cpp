@@ -4,10 +4,15 @@
 #include <chrono>
 #include <ctime>
 
+#include <fcntl.h>
+#include <stdio.h>
+
 namespace orvane {
 namespace {
 
 constexpr std::size_t kWriteAt = 256 * 1024;
+// How far behind the file's end its written pages are handed back (see releaseWritten()).
+constexpr std::size_t kReleaseEvery = 8 * 1024 * 1024;
 constexpr auto kWriteEvery = std::chrono::milliseconds(50);
 // Lines copied to standard error per second of wall-clock at most.
 constexpr std::uint64_t kStderrPerSecond = 200;
@@ -182,6 +187,22 @@ std::uint64_t DailyLog::droppedLines() const {
     return dropped_.load(std::memory_order_relaxed);
 }
 
+// The file's written pages leave the page cache a few megabytes behind the end: a busy log
+// writes hundreds of megabytes a minute that nobody reads back, and would otherwise push the
+// database's pages out of memory (and make the system find fresh memory for every page).
+void DailyLog::releaseWritten() {
+    off_t end = ::ftello(file_);
+    if (end < 0 || end - flushedTo_ < static_cast<off_t>(kReleaseEvery)) {
+        return;
+    }
+    int fd = ::fileno(file_);
+    // Written out from now on, and dropped once written, when the next step comes round.
+    ::sync_file_range(fd, flushedTo_, end - flushedTo_, SYNC_FILE_RANGE_WRITE);
+    ::posix_fadvise(fd, releasedTo_, flushedTo_ - releasedTo_, POSIX_FADV_DONTNEED);
+    releasedTo_ = flushedTo_;
+    flushedTo_ = end;
+}
+
 bool DailyLog::openForDay(int day) {
     std::filesystem::path path = folder_ / nameForDay_(day / 10000, day / 100 % 100, day % 100);
     std::FILE* f = std::fopen(path.c_str(), "ab");
@@ -193,6 +214,8 @@ bool DailyLog::openForDay(int day) {
     }
     file_ = f;
     openDay_ = day;
+    off_t end = ::ftello(file_);
+    flushedTo_ = releasedTo_ = std::max<off_t>(end, 0);
     std::lock_guard lock(mutex_);
     path_ = std::move(path);
     return true;
@@ -247,6 +270,7 @@ void DailyLog::writeBatches() {
             std::clearerr(file_);
         }
     }
+    releaseWritten();
     pendingBytes_.fetch_sub(heldBytes_, std::memory_order_relaxed);
     heldBytes_ = 0;
     if (refused > 0) {

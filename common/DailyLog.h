@@ -22,6 +22,7 @@
 // file has them" (N the lines left out since the last line copied), and so is the end of the copy
 // when the log is destroyed after lines were left out. The lost-lines notice is always copied.
 
+#include <sys/types.h>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -103,6 +104,7 @@ class DailyLog {
     void copyForStderr(std::string_view lines, std::size_t count, bool urgent);
     void appendLeftOutNotice();
     void writeBatches();
+    void releaseWritten();
     void writeLostNotice();
     void writeStderr(const std::string& text);
     void writerLoop();
@@ -131,8 +133,12 @@ class DailyLog {
     bool stopping_ = false;            // guarded by mutex_
     std::filesystem::path path_;       // guarded by mutex_; set by the writer
 
-    std::FILE* file_ = nullptr;     // writer thread only
-    int openDay_ = -1;              // writer thread only
+    std::FILE* file_ = nullptr;  // writer thread only
+    int openDay_ = -1;           // writer thread only
+    // Writer thread only: the file's bytes up to flushedTo_ are being written out, those up
+    // to releasedTo_ have left the page cache.
+    off_t flushedTo_ = 0;
+    off_t releasedTo_ = 0;
     std::uint64_t unreported_ = 0;  // writer thread only: lost lines not yet logged
     // Writer thread only: the lines taken from the writing threads, waiting for the file
     // (by day, in the order written; they wait only until the file is open) and their bytes, the

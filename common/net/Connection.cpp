@@ -9,9 +9,12 @@ namespace {
 // everything queued is written, the connection keeps none (most connections are idle most of
 // the time, and there are thousands of them).
 constexpr std::size_t kKeepArena = 16 * 1024;
-// The few entries a relayed packet or two need stay even on an idle connection, so that a
-// conversation's every packet does not allocate its batch's lists afresh.
-constexpr std::size_t kKeepEntries = 4;
+// The lists of a batch of up to this many packets stay even on an idle connection, so that a
+// conversation's every batch does not allocate them afresh (a busy conversation goes idle
+// between its batches); larger lists, as a login's download leaves behind, are given back.
+constexpr std::size_t kKeepEntries = 16;
+// The first list a connection needs: most batches hold a packet or two.
+constexpr std::size_t kFirstEntries = 4;
 
 template <class T>
 void clearKeepingFew(std::vector<T>& v, std::size_t keep) {
@@ -69,7 +72,7 @@ void Connection::OutBatch::addNote(UndeliveredPtr note) {
 
 void Connection::OutBatch::addShared(const SharedBytes& b) {
     if (segments.capacity() == 0) {
-        segments.reserve(kKeepEntries);
+        segments.reserve(kFirstEntries);
     }
     segments.push_back(Segment{b, 0, b->size()});
     bytes += b->size();

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -275,6 +276,47 @@ TEST(DailyLog, HeldLinesJoinTheLogTogetherOnRelease) {
     EXPECT_EQ(text.substr(0, text.find("로그")),
               "before\r\nother thread\r\nheld 1\r\nheld 2\r\nafter\r\n");
     EXPECT_EQ(log.droppedLines(), 10u);
+}
+
+// Pages of the first `bytes` of a file that are in the page cache.
+std::size_t residentPages(const std::filesystem::path& path, std::size_t bytes) {
+    int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) {
+        return 0;
+    }
+    void* map = ::mmap(nullptr, bytes, PROT_READ, MAP_SHARED, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED) {
+        return 0;
+    }
+    std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> in((bytes + page - 1) / page);
+    ::mincore(map, bytes, in.data());
+    ::munmap(map, bytes);
+    std::size_t n = 0;
+    for (unsigned char c : in) {
+        n += c & 1;
+    }
+    return n;
+}
+
+// A busy log hands the pages it wrote back to the system a few megabytes behind its end, rather
+// than filling memory with lines nobody reads back.
+TEST(DailyLog, WrittenPagesLeaveTheCacheBehindTheEnd) {
+    orvane::test::TempFolder dir;
+    orvane::DailyLog log(dir.path(), testName());
+    ASSERT_TRUE(log.open());
+    const std::string line(1000, 'x');
+    for (int megabyte = 0; megabyte < 40; ++megabyte) {
+        for (int i = 0; i < 1000; ++i) {
+            log.write(line);
+        }
+        log.flush();
+    }
+    constexpr std::size_t kFirst = 8 * 1024 * 1024;
+    std::size_t pages = kFirst / static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    EXPECT_LT(residentPages(log.currentPath(), kFirst), pages / 2);
+    EXPECT_GT(std::filesystem::file_size(log.currentPath()), 40u * 1000 * 1000);
 }
 
 TEST(DailyLog, OpenFailsWhenTheFolderCannotBeCreated) {
