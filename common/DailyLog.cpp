@@ -196,10 +196,10 @@ void DailyLog::releaseWritten() {
         return;
     }
     int fd = ::fileno(file_);
-    // Written out from now on, and dropped once written, when the next step comes round.
+    // Written out from now on; what the earlier steps had written out is dropped (a page still
+    // being written stays for the next step).
     ::sync_file_range(fd, flushedTo_, end - flushedTo_, SYNC_FILE_RANGE_WRITE);
-    ::posix_fadvise(fd, releasedTo_, flushedTo_ - releasedTo_, POSIX_FADV_DONTNEED);
-    releasedTo_ = flushedTo_;
+    ::posix_fadvise(fd, 0, flushedTo_, POSIX_FADV_DONTNEED);
     flushedTo_ = end;
 }
 
@@ -215,7 +215,7 @@ bool DailyLog::openForDay(int day) {
     file_ = f;
     openDay_ = day;
     off_t end = ::ftello(file_);
-    flushedTo_ = releasedTo_ = std::max<off_t>(end, 0);
+    flushedTo_ = std::max<off_t>(end, 0);
     std::lock_guard lock(mutex_);
     path_ = std::move(path);
     return true;

@@ -135,10 +135,8 @@ class DailyLog {
 
     std::FILE* file_ = nullptr;  // writer thread only
     int openDay_ = -1;           // writer thread only
-    // Writer thread only: the file's bytes up to flushedTo_ are being written out, those up
-    // to releasedTo_ have left the page cache.
+    // Writer thread only: the file's bytes up to here are being written out.
     off_t flushedTo_ = 0;
-    off_t releasedTo_ = 0;
     std::uint64_t unreported_ = 0;  // writer thread only: lost lines not yet logged
     // Writer thread only: the lines taken from the writing threads, waiting for the file
     // (by day, in the order written; they wait only until the file is open) and their bytes, the
