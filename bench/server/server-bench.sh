@@ -10,7 +10,8 @@
 #   server-bench.sh [BIN_DIR] [SCENARIO ...]     (default: the release build's bin folder,
 #                                                  storm relay presence offline memory)
 # Environment: EMPLOYEES (10000), DEPARTMENTS (50), RELAY_SECONDS (5), PRESENCE_SECONDS (5),
-# SOAK_SECONDS (600), SOAK_CYCLE (30). POSTGRES: a libpq connection string without dbname
+# SOAK_SECONDS (600), SOAK_CYCLE (30), IO_THREADS (the server's [Network] IoThreads; unset: its
+# default). POSTGRES: a libpq connection string without dbname
 # (e.g. "host=/tmp/pg user=orvane", password in PGPASSWORD) runs everything on PostgreSQL:
 # the organisation is generated into the database bench_template and every scenario starts on
 # a fresh copy of it, bench_run.
@@ -64,6 +65,14 @@ use_database() {
     printf '[Database]\nConnection=%s dbname=%s\nPassword=%s\n' "$POSTGRES" "$1" \
         "${PGPASSWORD:-}" >"$XDG_CONFIG_HOME/VeltraSoft/OrvaneServer.ini"
 }
+# The server's I/O loops, when IO_THREADS names them (after use_database, which rewrites the file).
+io_threads_setting() {
+    if [ -n "${IO_THREADS:-}" ]; then
+        mkdir -p "$XDG_CONFIG_HOME/VeltraSoft"
+        printf '[Network]\nIoThreads=%s\n' "$IO_THREADS" >>"$XDG_CONFIG_HOME/VeltraSoft/OrvaneServer.ini"
+    fi
+}
+io_threads_setting
 if [ -n "${POSTGRES:-}" ]; then
     pg_admin "DROP DATABASE IF EXISTS bench_template WITH (FORCE)"
     pg_admin "CREATE DATABASE bench_template"
@@ -81,6 +90,7 @@ start_server() {
         pg_admin "DROP DATABASE IF EXISTS bench_run WITH (FORCE)"
         pg_admin "CREATE DATABASE bench_run TEMPLATE bench_template"
         use_database bench_run
+        io_threads_setting
         printf '[DeskTop]\nVersion=B601\n' >>"$XDG_CONFIG_HOME/VeltraSoft/OrvaneServer.ini"
     else
         cp "$WORK/template.db" "$ORVANE_HOME/OrvaneDB.db"
