@@ -134,27 +134,23 @@ void DailyLog::releaseLines() {
 }
 
 void DailyLog::write(std::string_view text) {
-    const Stamp& stamp = currentStamp();
-    if (held.log == this) {
-        held.lines.add(stamp.text(), text, stamp.day);
-        return;
-    }
-    std::size_t size = LogLines::lineSize(stamp.text(), text);
-    std::size_t before = pendingBytes_.fetch_add(size, std::memory_order_relaxed);
-    accept(before, size, 1,
-           before + size <= maxPending_ && lines_.append(stamp.text(), text, stamp.day));
+    writeLine(text, false);
 }
 
 void DailyLog::writeUrgent(std::string_view text) {
+    writeLine(text, true);
+}
+
+void DailyLog::writeLine(std::string_view text, bool urgent) {
     const Stamp& stamp = currentStamp();
     if (held.log == this) {
-        held.lines.add(stamp.text(), text, stamp.day, true);
+        held.lines.add(stamp.text(), text, stamp.day, urgent);
         return;
     }
     std::size_t size = LogLines::lineSize(stamp.text(), text);
     std::size_t before = pendingBytes_.fetch_add(size, std::memory_order_relaxed);
     accept(before, size, 1,
-           before + size <= maxPending_ && lines_.append(stamp.text(), text, stamp.day, true));
+           before + size <= maxPending_ && lines_.append(stamp.text(), text, stamp.day, urgent));
 }
 
 void DailyLog::accept(std::size_t before, std::size_t size, std::size_t lines, bool appended) {

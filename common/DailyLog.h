@@ -93,6 +93,7 @@ class DailyLog {
         std::string bytes;
         std::uint64_t lines = 0;
     };
+    void writeLine(std::string_view text, bool urgent);
     // Counts lines of one thread that were appended (waking the writer when much has piled up)
     // or dropped; `before` is the pending size the caller found when it added theirs.
     void accept(std::size_t before, std::size_t size, std::size_t lines, bool appended);
