@@ -1,5 +1,7 @@
 #include "Connection.h"
 
+#include <algorithm>
+
 #include "common/net/NetEngine.h"
 
 namespace orvane::net {
@@ -15,6 +17,21 @@ constexpr std::size_t kKeepArena = 16 * 1024;
 constexpr std::size_t kKeepEntries = 16;
 // The first list a connection needs: most batches hold a packet or two.
 constexpr std::size_t kFirstEntries = 4;
+
+// The first arena a batch needs: a relayed packet or a few; grown as a busy conversation needs.
+constexpr std::size_t kFirstArena = 1024;
+
+// The bytes of a packet that never reached the socket, with the note that takes them.
+class UndeliveredCopy final : public Undelivered {
+  public:
+    UndeliveredCopy(std::string bytes, const UndeliveredBytes& note)
+        : bytes_(std::move(bytes)), note_(note) {}
+    void run() override { note_.run(bytes_); }
+
+  private:
+    const std::string bytes_;
+    const UndeliveredBytes& note_;
+};
 
 template <class T>
 void clearKeepingFew(std::vector<T>& v, std::size_t keep) {
@@ -56,6 +73,9 @@ std::string Connection::peerAddress() const {
 }
 
 void Connection::OutBatch::addInline(std::string_view b) {
+    if (arena.capacity() < kFirstArena) {
+        arena.reserve(std::max(kFirstArena, b.size()));
+    }
     if (segments.empty() || segments.back().shared) {
         segments.push_back(Segment{nullptr, arena.size(), 0});
     }
@@ -67,6 +87,16 @@ void Connection::OutBatch::addInline(std::string_view b) {
 void Connection::OutBatch::addNote(UndeliveredPtr note) {
     if (note) {
         notes.emplace_back(bytes, std::move(note));
+    }
+}
+
+// For the packet of `length` bytes just added inline.
+void Connection::OutBatch::addBytesNote(std::size_t length, const UndeliveredBytes* note) {
+    if (note != nullptr) {
+        if (bytesNotes.capacity() == 0) {
+            bytesNotes.reserve(kFirstEntries);
+        }
+        bytesNotes.push_back(BytesNote{arena.size() - length, length, bytes, note});
     }
 }
 
@@ -87,6 +117,7 @@ void Connection::OutBatch::clear(std::size_t keepCapacity) {
     std::size_t keepEntries = keepCapacity == 0 ? kKeepEntries : 64;
     clearKeepingFew(segments, keepEntries);
     clearKeepingFew(notes, keepEntries);
+    clearKeepingFew(bytesNotes, keepEntries);
     bytes = 0;
 }
 
@@ -142,6 +173,15 @@ QueueResult Connection::queueShared(const SharedBytes& bytes, UndeliveredPtr ifU
             b.addNote(std::move(ifUndelivered));
         },
         wanted);
+}
+
+QueueResult Connection::queueCopy(std::string_view head, std::string_view body,
+                                  const UndeliveredBytes* ifUndelivered, std::uint64_t generation) {
+    return enqueue(head.size() + body.size(), generation, [head, body, ifUndelivered](OutBatch& b) {
+        b.addInline(head);
+        b.addInline(body);
+        b.addBytesNote(head.size() + body.size(), ifUndelivered);
+    });
 }
 
 QueueResult Connection::queuePieces(std::string_view head, std::span<const SharedBytes> pieces,
@@ -250,20 +290,28 @@ void Connection::onWritten(std::uint64_t generation, const std::error_code& erro
     startWrite(generation_);
 }
 
-std::vector<UndeliveredPtr> Connection::takeUndelivered() {
-    engine_.assertOnLoopOf(*this);
-    std::vector<UndeliveredPtr> out;
-    for (auto& [end, note] : writing_.notes) {
-        if (end > writtenOfBatch_) {
+void Connection::OutBatch::takeNotes(std::size_t written, std::vector<UndeliveredPtr>& out) {
+    for (auto& [end, note] : notes) {
+        if (end > written) {
             out.push_back(std::move(note));
         }
     }
-    writing_.notes.clear();
-    std::lock_guard lock(outMutex_);
-    for (auto& [end, note] : pending_.notes) {
-        out.push_back(std::move(note));
+    notes.clear();
+    for (const BytesNote& n : bytesNotes) {
+        if (n.end > written) {
+            out.push_back(
+                std::make_shared<UndeliveredCopy>(arena.substr(n.arenaAt, n.length), *n.note));
+        }
     }
-    pending_.notes.clear();
+    bytesNotes.clear();
+}
+
+std::vector<UndeliveredPtr> Connection::takeUndelivered() {
+    engine_.assertOnLoopOf(*this);
+    std::vector<UndeliveredPtr> out;
+    writing_.takeNotes(writtenOfBatch_, out);
+    std::lock_guard lock(outMutex_);
+    pending_.takeNotes(0, out);
     return out;
 }
 

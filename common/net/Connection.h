@@ -90,6 +90,12 @@ class Connection : public std::enable_shared_from_this<Connection> {
                             std::uint64_t generation = kAnyGeneration,
                             WantedWrites* wanted = nullptr);
 
+    // Queues one packet made of a head and a body, both copied into the batch, with the same
+    // results. Should the packet never reach the socket, `ifUndelivered` (when given) gets the
+    // packet's bytes; it serves every packet queued with it and must outlive the engine.
+    QueueResult queueCopy(std::string_view head, std::string_view body,
+                          const UndeliveredBytes* ifUndelivered, std::uint64_t generation);
+
     // Queues one packet made of a head (copied) and pieces shared with other packets, written
     // in that order, with the same results.
     QueueResult queuePieces(std::string_view head, std::span<const SharedBytes> pieces,
@@ -111,17 +117,29 @@ class Connection : public std::enable_shared_from_this<Connection> {
         std::size_t offset = 0;
         std::size_t length = 0;
     };
+    // A packet copied into the batch's arena whose bytes go to its note should they never
+    // reach the socket.
+    struct BytesNote {
+        std::size_t arenaAt = 0;
+        std::size_t length = 0;
+        std::size_t end = 0;  // batch offset where the packet ends
+        const UndeliveredBytes* note = nullptr;
+    };
     struct OutBatch {
         std::string arena;
         std::vector<Segment> segments;
         std::size_t bytes = 0;
         // Notes of packets in the batch, with the batch offset where each packet ends.
         std::vector<std::pair<std::size_t, UndeliveredPtr>> notes;
+        std::vector<BytesNote> bytesNotes;
         bool empty() const { return bytes == 0; }
         void addInline(std::string_view b);
         void addNote(UndeliveredPtr note);
+        void addBytesNote(std::size_t length, const UndeliveredBytes* note);
         void addShared(const SharedBytes& b);
         void clear(std::size_t keepCapacity);
+        // Moves out the notes of packets whose last byte lies beyond `written`.
+        void takeNotes(std::size_t written, std::vector<UndeliveredPtr>& out);
     };
 
     template <class Add>

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace orvane::net {
 
@@ -23,11 +24,14 @@ using UndeliveredPtr = std::shared_ptr<Undelivered>;
 // A packet's bytes, shared by every queue that sends them.
 using SharedBytes = std::shared_ptr<const std::string>;
 
-// A packet queued with its note. The two may live in one allocation (the bytes then share the
-// note's ownership), so a relayed packet costs one block rather than two.
-struct NotedPacket {
-    SharedBytes bytes;
-    UndeliveredPtr note;
+// What to do with a packet's own bytes should they never reach the socket. One object serves
+// every packet queued with it (the engine keeps no copy until a connection closes with such a
+// packet unsent, so a relayed memo costs no allocation for its note); it must outlive the
+// engine's work threads. run() is called on a work thread, as for Undelivered.
+class UndeliveredBytes {
+  public:
+    virtual ~UndeliveredBytes() = default;
+    virtual void run(std::string_view packet) const = 0;
 };
 
 }  // namespace orvane::net

@@ -18,24 +18,6 @@ class StoreIfUndelivered final : public net::Undelivered {
     data::DataStore& store_;
 };
 
-class StorePacketIfUndelivered final : public net::Undelivered {
-  public:
-    StorePacketIfUndelivered(std::string packet, data::DataStore& store)
-        : packet_(std::move(packet)), store_(store) {}
-    void run() override {
-        // A text message: the header, ST_TEXT's count field, then the whole text.
-        constexpr std::size_t kTextAt = protocol::kBaseSize + 8;
-        if (packet_.size() >= kTextAt) {
-            LeftMemo::ofMemoText(std::string_view(packet_).substr(kTextAt)).post(store_);
-        }
-    }
-    const std::string& packet() const { return packet_; }
-
-  private:
-    const std::string packet_;
-    data::DataStore& store_;
-};
-
 }  // namespace
 
 LeftMemo LeftMemo::ofMemoText(std::string_view wireText) {
@@ -61,9 +43,12 @@ net::UndeliveredPtr LeftMemo::ifUndelivered(data::DataStore& store) && {
     return std::make_shared<StoreIfUndelivered>(std::move(*this), store);
 }
 
-net::NotedPacket LeftMemo::withNote(std::string packet, data::DataStore& store) {
-    auto note = std::make_shared<StorePacketIfUndelivered>(std::move(packet), store);
-    return {net::SharedBytes(note, &note->packet()), note};
+void KeepMemoIfUndelivered::run(std::string_view packet) const {
+    // A text message: the header, ST_TEXT's count field, then the whole text.
+    constexpr std::size_t kTextAt = protocol::kBaseSize + 8;
+    if (packet.size() >= kTextAt) {
+        LeftMemo::ofMemoText(packet.substr(kTextAt)).post(store_);
+    }
 }
 
 }  // namespace orvane::server

@@ -36,14 +36,22 @@ struct LeftMemo {
     void post(data::DataStore& store) const;
     // The note that stores it if the packet that carries it never reaches the socket.
     net::UndeliveredPtr ifUndelivered(data::DataStore& store) &&;
-    // A MEMO_COMMAND packet to queue with its note, in one allocation: the note reads the memo
-    // out of the packet only should the packet never reach the socket, so a relayed memo is
-    // not copied for it.
-    static net::NotedPacket withNote(std::string packet, data::DataStore& store);
 
   private:
     // The request text of the data layer (UTF-8).
     std::string request() const;
+};
+
+// Stores the memo a queued MEMO_COMMAND packet carries should the packet never reach the
+// socket. One object serves every relayed memo: it reads the memo out of the packet's bytes
+// only then, so a relayed memo is neither copied nor allocated for it.
+class KeepMemoIfUndelivered final : public net::UndeliveredBytes {
+  public:
+    explicit KeepMemoIfUndelivered(data::DataStore& store) : store_(store) {}
+    void run(std::string_view packet) const override;
+
+  private:
+    data::DataStore& store_;
 };
 
 }  // namespace orvane::server

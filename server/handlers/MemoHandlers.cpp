@@ -31,6 +31,9 @@ std::size_t endOfField(std::string_view text, int n) {
 
 }  // namespace
 
+MemoHandlers::MemoHandlers(HandlerServices& services)
+    : services_(services), keepIfUndelivered_(services.store) {}
+
 void MemoHandlers::memo(HandlerContext& context, std::string_view wireText) {
     std::vector<std::string_view> f = splitFieldViews(wireText, 4);
     if (!senderIsLoggedInUser(context.connection, f[1])) {
@@ -67,11 +70,8 @@ bool MemoHandlers::memoOnLoop(LoopContext& context, std::string_view wireText) {
 bool MemoHandlers::relay(const net::Peer& target, std::string_view wireText,
                          std::string_view receivedPacket) {
     // The note keeps the memo should the connection close before it went out.
-    data::DataStore& store = services_.store;
     if (!services_.server.relayText(target, protocol::MEMO_COMMAND, wireText, receivedPacket,
-                                    [&store](std::string packet) {
-                                        return LeftMemo::withNote(std::move(packet), store);
-                                    })) {
+                                    &keepIfUndelivered_)) {
         return false;
     }
     ServerMetrics::instance().memoRelayed();

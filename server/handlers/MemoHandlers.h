@@ -29,7 +29,7 @@ struct HandlerServices;
 
 class MemoHandlers {
   public:
-    explicit MemoHandlers(HandlerServices& services) : services_(services) {}
+    explicit MemoHandlers(HandlerServices& services);
     // Registers the group's commands; the handlers keep the object alive.
     static void registerWith(HandlerTable& table, HandlerServices& services);
 
@@ -64,6 +64,7 @@ class MemoHandlers {
     void storeForStorageList(const MultiMemo& m, const std::string& senderKey);
 
     HandlerServices& services_;
+    const KeepMemoIfUndelivered keepIfUndelivered_;
 };
 
 }  // namespace orvane::server

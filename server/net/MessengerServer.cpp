@@ -165,29 +165,33 @@ bool MessengerServer::SendBufferStructure(const std::shared_ptr<net::Connection>
 
 bool MessengerServer::relayText(const net::Peer& peer, std::uint8_t command,
                                 std::string_view wireText, std::string_view receivedPacket,
-                                const NoteFor& noteFor) {
+                                const net::UndeliveredBytes* ifUndelivered) {
     log_(packetLines::sendingText(command));
     if (!peer || peer.connection->state() == net::ConnState::Free) {
         return false;
     }
     const std::string* name = &wireServerNameRef();
-    std::string packet;
+    net::QueueResult result;
     if (std::optional<std::string_view> body =
             protocol::forwardableBody(wireText, receivedPacket)) {
         BASE header = protocol::justCommandHeader(command, *name);
         header.kind = protocol::kKindText;
         header.setLength(body->size());
-        packet.reserve(protocol::kBaseSize + body->size());
-        packet.resize(protocol::kBaseSize);
-        header.toBytes(packet.data());
-        packet.append(*body);
+        char head[protocol::kBaseSize];
+        header.toBytes(head);
+        result = peer.connection->queueCopy(std::string_view(head, sizeof head), *body,
+                                            ifUndelivered, peer.generation);
     } else {
+        thread_local std::string packed;
+        packed.clear();
         protocol::TextMessage m = protocol::textMessage(command, wireText, *name);
-        protocol::packInto(packet, m.header, &m.body, *name);
+        protocol::packInto(packed, m.header, &m.body, *name);
+        result = peer.connection->queueCopy(packed, {}, ifUndelivered, peer.generation);
+        if (packed.capacity() > 64 * 1024) {
+            std::string().swap(packed);
+        }
     }
-    net::NotedPacket noted = noteFor(std::move(packet));
-    bool queued = peer.connection->queueShared(noted.bytes, std::move(noted.note),
-                                               peer.generation) == net::QueueResult::Queued;
+    bool queued = result == net::QueueResult::Queued;
     if (queued) {
         ServerMetrics::instance().packetOut(command);
     }

@@ -82,11 +82,11 @@ class MessengerServer {
     // when it is the whole text of the packet received (receivedPacket, of which wireText is a
     // view), that body goes out as received under a header of ours; otherwise it is packed as
     // SendBufferStructure packs it. The bytes sent are the same either way. The packet is built
-    // once and handed to noteFor(), which keeps it with the note for it. True when queued to
-    // that very peer (a connection that went to another peer meanwhile gets nothing).
-    using NoteFor = std::function<net::NotedPacket(std::string packet)>;
+    // straight into the peer's queue; `ifUndelivered` gets it back should it never go out.
+    // True when queued to that very peer (a connection that went to another peer meanwhile
+    // gets nothing).
     bool relayText(const net::Peer& peer, std::uint8_t command, std::string_view wireText,
-                   std::string_view receivedPacket, const NoteFor& noteFor);
+                   std::string_view receivedPacket, const net::UndeliveredBytes* ifUndelivered);
     // Runs a task on the connection's work thread, after what is queued there (on any work
     // thread for a connection without one): for what a handler on the I/O loop must not wait for.
     void onWorkThread(const std::shared_ptr<net::Connection>& c, std::function<void()> task);

@@ -388,12 +388,10 @@ TEST_F(EngineTest, QueuingToAPeerThatLeftNeverReachesTheNextPeerOfItsConnection)
     login(lee, "lee");
     net::Peer now = server_->findPeer("lee");
     ASSERT_EQ(now.connection, found.connection) << "the object was not reused";
-    auto noNote = [](std::string packet) {
-        return net::NotedPacket{std::make_shared<const std::string>(std::move(packet)), nullptr};
-    };
     EXPECT_FALSE(
-        server_->relayText(found, protocol::MEMO_COMMAND, "|x|a|b|kim|for kim|", {}, noNote));
-    EXPECT_TRUE(server_->relayText(now, protocol::MEMO_COMMAND, "|x|a|b|lee|for lee|", {}, noNote));
+        server_->relayText(found, protocol::MEMO_COMMAND, "|x|a|b|kim|for kim|", {}, nullptr));
+    EXPECT_TRUE(
+        server_->relayText(now, protocol::MEMO_COMMAND, "|x|a|b|lee|for lee|", {}, nullptr));
     expectReply(lee, protocol::MEMO_COMMAND, "|x|a|b|lee|for lee|");
 }
 
