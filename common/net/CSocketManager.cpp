@@ -39,7 +39,7 @@ std::shared_ptr<Connection> CSocketManager::find(std::string_view userId,
 
 Peer CSocketManager::findPeer(std::string_view userId, std::string_view clientAddress) const {
     std::shared_lock lock(mutex_);
-    auto it = byUser_.find(std::string(userId));
+    auto it = byUser_.find(userId);
     if (it == byUser_.end()) {
         return {};
     }

@@ -65,7 +65,14 @@ class CSocketManager {
     std::vector<std::shared_ptr<Connection>> list_;  // guarded by mutex_
     std::set<std::size_t> freeSlots_;                // guarded by mutex_
     // user ID -> slots of logged-in objects with that ID; guarded by mutex_
-    std::unordered_map<std::string, std::set<std::size_t>> byUser_;
+    // Looked up by a view, without building a string for every packet that names a user.
+    struct UserHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    std::unordered_map<std::string, std::set<std::size_t>, UserHash, std::equal_to<>> byUser_;
 };
 
 }  // namespace orvane::net

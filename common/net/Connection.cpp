@@ -17,6 +17,8 @@ constexpr std::size_t kKeepArena = 16 * 1024;
 constexpr std::size_t kKeepEntries = 16;
 // The first list a connection needs: most batches hold a packet or two.
 constexpr std::size_t kFirstEntries = 4;
+// Batches written to one connection in a row before the loop's other work has its turn.
+constexpr int kBatchesInARow = 4;
 
 // The first arena a batch needs: a relayed packet or a few; grown as a busy conversation needs.
 constexpr std::size_t kFirstArena = 1024;
@@ -32,6 +34,31 @@ class UndeliveredCopy final : public Undelivered {
     const std::string bytes_;
     const UndeliveredBytes& note_;
 };
+
+// Arenas of batches that were written out, kept by the thread that let them go for the next
+// batch it fills: a busy conversation goes idle between its batches, and a fresh arena for
+// each (allocated, then grown twice) cost as much as the packets' copying, in memory no cache
+// held. Bounded, so idle connections still keep no arena.
+constexpr std::size_t kSpareArenas = 64;
+thread_local std::vector<std::string> spareArenas;
+
+void takeSpareArena(std::string& arena, std::size_t need) {
+    if (!spareArenas.empty() && spareArenas.back().capacity() >= need) {
+        arena.swap(spareArenas.back());
+        spareArenas.pop_back();
+    } else {
+        arena.reserve(std::max(kFirstArena, need));
+    }
+}
+
+void letGoOfArena(std::string& arena) {
+    if (arena.capacity() >= kFirstArena && arena.capacity() <= kKeepArena &&
+        spareArenas.size() < kSpareArenas) {
+        arena.clear();
+        spareArenas.push_back(std::move(arena));
+    }
+    std::string().swap(arena);
+}
 
 template <class T>
 void clearKeepingFew(std::vector<T>& v, std::size_t keep) {
@@ -74,7 +101,7 @@ std::string Connection::peerAddress() const {
 
 void Connection::OutBatch::addInline(std::string_view b) {
     if (arena.capacity() < kFirstArena) {
-        arena.reserve(std::max(kFirstArena, b.size()));
+        takeSpareArena(arena, b.size());
     }
     if (segments.empty() || segments.back().shared) {
         segments.push_back(Segment{nullptr, arena.size(), 0});
@@ -110,7 +137,7 @@ void Connection::OutBatch::addShared(const SharedBytes& b) {
 
 void Connection::OutBatch::clear(std::size_t keepCapacity) {
     if (arena.capacity() > keepCapacity) {
-        std::string().swap(arena);
+        letGoOfArena(arena);
     } else {
         arena.clear();
     }
@@ -219,41 +246,77 @@ bool Connection::takePending() {
     return true;
 }
 
+// Writes go to the socket at once (it is non-blocking); only a full socket waits for room. A
+// peer that keeps up while other threads keep queuing to it gets a few batches in a row, then
+// the loop's other work has its turn.
 void Connection::startWrite(std::uint64_t generation) {
     engine_.assertOnLoopOf(*this);
     if (generation != generation_ || writeInFlight_) {
         return;
     }
-    if (!takePending()) {
-        // Idle: nothing queued and nothing being written (a batch cut short by an error keeps
-        // its notes for the release).
-        if (writing_.empty()) {
-            writing_.clear(0);
-            clearKeepingFew(gather_, kKeepEntries);
+    for (int batch = 0; batch < kBatchesInARow; ++batch) {
+        if (!takePending()) {
+            // Idle: nothing queued and nothing being written (a batch cut short by an error
+            // keeps its notes for the release).
+            if (writing_.empty()) {
+                writing_.clear(0);
+                clearKeepingFew(gather_, kKeepEntries);
+            }
+            return;
         }
-        return;
+        gather_.clear();
+        for (const Segment& s : writing_.segments) {
+            const char* base = s.shared ? s.shared->data() : writing_.arena.data();
+            gather_.emplace_back(base + s.offset, s.length);
+        }
+        gatherAt_ = 0;
+        writtenOfBatch_ = 0;
+        writeInFlight_ = true;
+        lastWriteProgress_ = std::chrono::steady_clock::now();
+        if (!writeOut()) {
+            return;
+        }
+        finishBatch();
     }
-    gather_.clear();
-    for (const Segment& s : writing_.segments) {
-        const char* base = s.shared ? s.shared->data() : writing_.arena.data();
-        gather_.emplace_back(base + s.offset, s.length);
-    }
-    gatherAt_ = 0;
-    writtenOfBatch_ = 0;
-    writeInFlight_ = true;
-    lastWriteProgress_ = std::chrono::steady_clock::now();
-    writeSome();
+    asio::post(socket_.get_executor(), [self = shared_from_this(), generation = generation_] {
+        self->startWrite(generation);
+    });
 }
 
-void Connection::writeSome() {
-    std::span<const asio::const_buffer> rest(gather_.data() + gatherAt_,
-                                             gather_.size() - gatherAt_);
-    socket_.async_write_some(
-        rest, [self = shared_from_this(), generation = generation_](
-                  const std::error_code& e, std::size_t n) { self->onWritten(generation, e, n); });
+bool Connection::writeOut() {
+    while (gatherAt_ < gather_.size()) {
+        std::span<const asio::const_buffer> rest(gather_.data() + gatherAt_,
+                                                 gather_.size() - gatherAt_);
+        std::error_code error;
+        std::size_t n = socket_.write_some(rest, error);
+        if (error == asio::error::would_block || error == asio::error::try_again) {
+            socket_.async_wait(asio::socket_base::wait_write,
+                               [self = shared_from_this(), generation = generation_](
+                                   const std::error_code& e) { self->onWritable(generation, e); });
+            return false;
+        }
+        if (error) {
+            writeInFlight_ = false;
+            engine_.socketError(shared_from_this(), error);
+            return false;
+        }
+        lastWriteProgress_ = std::chrono::steady_clock::now();
+        writtenOfBatch_ += n;
+        while (n > 0 && gatherAt_ < gather_.size()) {
+            asio::const_buffer& b = gather_[gatherAt_];
+            if (n >= b.size()) {
+                n -= b.size();
+                ++gatherAt_;
+            } else {
+                b += n;
+                n = 0;
+            }
+        }
+    }
+    return true;
 }
 
-void Connection::onWritten(std::uint64_t generation, const std::error_code& error, std::size_t n) {
+void Connection::onWritable(std::uint64_t generation, const std::error_code& error) {
     engine_.assertOnLoopOf(*this);
     if (generation != generation_) {
         return;
@@ -265,29 +328,20 @@ void Connection::onWritten(std::uint64_t generation, const std::error_code& erro
         }
         return;
     }
-    lastWriteProgress_ = std::chrono::steady_clock::now();
-    writtenOfBatch_ += n;
-    while (n > 0 && gatherAt_ < gather_.size()) {
-        asio::const_buffer& b = gather_[gatherAt_];
-        if (n >= b.size()) {
-            n -= b.size();
-            ++gatherAt_;
-        } else {
-            b += n;
-            n = 0;
-        }
-    }
-    if (gatherAt_ < gather_.size()) {
-        writeSome();
+    if (!writeOut()) {
         return;
     }
+    finishBatch();
+    startWrite(generation_);
+}
+
+void Connection::finishBatch() {
     writeInFlight_ = false;
     writtenOfBatch_ = 0;
     writing_.clear(kKeepArena);
     if (gather_.capacity() > 64) {
         std::vector<asio::const_buffer>().swap(gather_);
     }
-    startWrite(generation_);
 }
 
 void Connection::OutBatch::takeNotes(std::size_t written, std::vector<UndeliveredPtr>& out) {

@@ -148,8 +148,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
     // I/O loop only.
     void startWrite(std::uint64_t generation);
-    void writeSome();
-    void onWritten(std::uint64_t generation, const std::error_code& error, std::size_t n);
+    // Hands the batch to the socket as far as it takes it: true when all of it went, false
+    // when the rest waits for room (onWritable) or the write failed.
+    bool writeOut();
+    void onWritable(std::uint64_t generation, const std::error_code& error);
+    void finishBatch();
     bool takePending();
     void resetForReuse();
     // The notes of packets whose last byte never reached the socket; on a closed connection.

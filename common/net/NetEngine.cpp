@@ -346,8 +346,8 @@ bool NetEngine::consume(const std::shared_ptr<Connection>& c, std::string_view d
     std::string batch;
     std::size_t oversized = 0;
     bool ok = true;
-    if (policy.holdLogLines) {
-        policy.holdLogLines(true);
+    if (policy.aroundRead) {
+        policy.aroundRead(true);
     }
     if (c->partial_.empty()) {
         ok = frame(c, data, batch, oversized);
@@ -373,8 +373,8 @@ bool NetEngine::consume(const std::shared_ptr<Connection>& c, std::string_view d
             }
         }
     }
-    if (policy.holdLogLines) {
-        policy.holdLogLines(false);  // before the packets reach their work thread
+    if (policy.aroundRead) {
+        policy.aroundRead(false);  // before the packets reach their work thread
     }
     if (!batch.empty()) {
         c->queuedIn_.fetch_add(batch.size(), std::memory_order_acq_rel);

@@ -96,9 +96,10 @@ struct ListenPolicy {
     // below run on every loop at once: they must be safe from several threads.
     std::function<void(std::string_view packet)> onPacketRead;
     // Called on the I/O loop with true before the packets of one read are framed and handled
-    // there, and with false before any of them goes to a work thread: the log can then take the
-    // lines written in between in one go.
-    std::function<void(bool starting)> holdLogLines;
+    // there, and with false once they are, before any of them goes to a work thread: the log can
+    // then take the lines written in between in one go, and what the handlers kept for the
+    // read's packets is let go.
+    std::function<void(bool starting)> aroundRead;
     // Called on the I/O loop for a complete packet of a connection that has nothing waiting for
     // its work thread, so that handling it right there keeps the connection's order. True when
     // it handled the packet, which then never reaches the work thread; false, having done

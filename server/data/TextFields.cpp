@@ -44,16 +44,31 @@ std::string cutCharacters(std::string_view text, std::size_t maxChars) {
     return std::string(text);
 }
 
+namespace {
+
+// Only ASCII letters change (as with the C locale): the bytes of a multi-byte character stay.
+void lowerInPlace(std::string& text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+}
+
+}  // namespace
+
 std::string lowerCase(std::string_view text) {
     std::string out(text);
-    for (char& c : out) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
+    lowerInPlace(out);
     return out;
 }
 
+// Every memo looks its recipient up by key: the conversion is skipped for an ASCII ID (the
+// same bytes in either code), so the key is built in one string.
 std::string userKey(std::string_view wireUserId) {
-    return lowerCase(CodePage::toUtf8(wireUserId));
+    std::string key = CodePage::toUtf8(wireUserId);
+    lowerInPlace(key);
+    return key;
 }
 
 db::Filter siteFilter(const db::SiteKey& site) {

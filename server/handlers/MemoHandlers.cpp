@@ -48,11 +48,21 @@ bool MemoHandlers::memoOnLoop(LoopContext& context, std::string_view wireText) {
     std::string_view sender = fields.next();
     fields.next();
     std::string_view recipient = fields.next();
-    if (!senderIsLoggedInUser(context.connection, sender) ||
-        !protocol::forwardableBody(wireText, context.packet)) {
+    ReadMemory& memory = context.memory;
+    if (sender.empty() || sender != memory.senderWire) {
+        if (!senderIsLoggedInUser(context.connection, sender)) {
+            return false;
+        }
+        memory.senderWire.assign(sender);
+    }
+    if (!protocol::forwardableBody(wireText, context.packet)) {
         return false;
     }
-    net::Peer target = services_.server.findPeer(userKey(recipient));
+    if (!memory.recipient || recipient != memory.recipientWire) {
+        memory.recipient = services_.server.findPeer(userKey(recipient));
+        memory.recipientWire.assign(recipient);
+    }
+    const net::Peer& target = memory.recipient;
     if (!target) {
         return false;
     }

@@ -99,6 +99,17 @@ void Dispatcher::logCommand(std::uint8_t command) const {
     server_.log(packetLines::beforeCommand(command));
 }
 
+namespace {
+
+// Each I/O loop's own: one read's packets come from one connection.
+thread_local ReadMemory readMemory;
+
+}  // namespace
+
+void Dispatcher::readHandled() {
+    readMemory.forget();
+}
+
 bool Dispatcher::handleOnLoop(const std::shared_ptr<net::Connection>& connection,
                               std::string_view packet) const {
     if (connection->channel() != kMessengerChannel || packet.size() <= protocol::kBaseSize) {
@@ -115,7 +126,7 @@ bool Dispatcher::handleOnLoop(const std::shared_ptr<net::Connection>& connection
     if (!text) {
         return false;
     }
-    LoopContext context{server_, connection, header, packet, *this};
+    LoopContext context{server_, connection, header, packet, *this, readMemory};
     if (!entry->onLoop(context, *text)) {
         assert(!context.begun);
         return false;

@@ -33,6 +33,8 @@ class Dispatcher final : public net::WorkHandler {
     // packet is to be posted as usual; nothing was done then.
     bool handleOnLoop(const std::shared_ptr<net::Connection>& connection,
                       std::string_view packet) const;
+    // I/O loop: the packets of one read are handled; what the handlers kept for them is let go.
+    static void readHandled();
 
     // One item: a received packet (body in wire form), a web-gateway packet or an injected
     // item (body ready).

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "common/net/Connection.h"
@@ -40,12 +41,27 @@ using TextHandler = std::function<void(HandlerContext&, std::string_view wireTex
 
 // What a handler run on the I/O loop works with: a received packet of a logged-in messenger
 // connection with nothing else of it waiting for its work thread.
+// What handlers on an I/O loop keep between the packets of one read, all from one connection:
+// a conversation's memos in one read name the same sender and recipient, which are then checked
+// and looked up once. Let go once the read's packets are handled.
+struct ReadMemory {
+    std::string senderWire;  // the sender field found to be the connection's user
+    std::string recipientWire;
+    net::Peer recipient;  // as found for recipientWire
+    void forget() {
+        senderWire.clear();
+        recipientWire.clear();
+        recipient = {};
+    }
+};
+
 struct LoopContext {
     MessengerServer& server;
     const std::shared_ptr<net::Connection>& connection;
     const protocol::BASE& header;
     std::string_view packet;  // header and body as received
     const Dispatcher& dispatcher;
+    ReadMemory& memory;
     bool begun = false;
     // Writes the lines that open the handling of a packet; the handler calls it once it has
     // decided to handle the packet on the loop, before anything else it does.

@@ -111,7 +111,14 @@ net::ListenPolicy MessengerServer::policyFor(std::uint16_t port) const {
     p.acceptedLine = "Socket Accepted";
     p.greetingLine = std::string(kGreeting) + " 서버버젼을 전송";
     p.onPacketRead = [this](std::string_view packet) { logReceived(packet); };
-    p.holdLogLines = holdLog_;
+    p.aroundRead = [this](bool starting) {
+        if (holdLog_) {
+            holdLog_(starting);
+        }
+        if (!starting) {
+            Dispatcher::readHandled();
+        }
+    };
     p.handleOnLoop = [this](const std::shared_ptr<net::Connection>& c, std::string_view packet) {
         return dispatcher_.handleOnLoop(c, packet);
     };
