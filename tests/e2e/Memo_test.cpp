@@ -1,8 +1,13 @@
 // Memos and left memos, against the real server process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <map>
+
 #include "UserSession.h"
 #include "common/CodePage.h"
+#include "server/protocol/Messages.h"
 
 namespace orvane::test {
 namespace {
@@ -12,9 +17,10 @@ using namespace session;
 class Memo : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        SuiteServer::start(withMembers({member("mfrom"), member("mto"), member("mlater"),
-                                        member("msend"), member("mkim"), member("mlee"),
-                                        member("mpark"), member("moff"), member("mforge")}));
+        SuiteServer::start(withMembers(
+            {member("mfrom"), member("mto"), member("mlater"), member("msend"), member("mkim"),
+             member("mlee"), member("mpark"), member("moff"), member("mforge"), member("mburst"),
+             member("mone"), member("mtwo"), member("mgone")}));
     }
     static void TearDownTestSuite() { SuiteServer::stop(); }
     E2eServer& server() { return SuiteServer::get(); }
@@ -68,6 +74,37 @@ TEST_F(Memo, MemoToAnOfflineUserIsDeliveredAtTheNextLoginOnly) {
     EXPECT_FALSE(again.empty());
     EXPECT_FALSE(holds(again, START_DOWNLEAVEMEMO));
     EXPECT_FALSE(holds(again, LEAVED_MEMO));
+}
+
+// Memos that arrive in one read, for recipients in turn and for one who is offline: each
+// online recipient gets its own in the order sent, once; the offline one's is stored.
+TEST_F(Memo, MemosOfOneReadForSeveralRecipientsArriveInTheirOrder) {
+    std::unique_ptr<TestClient> from = loggedIn(server(), "mburst");
+    std::unique_ptr<TestClient> one = loggedIn(server(), "mone");
+    std::unique_ptr<TestClient> two = loggedIn(server(), "mtwo");
+    const std::vector<std::string> to = {"mone", "mone", "mtwo", "MONE", "mgone",
+                                         "mtwo", "mone", "mone", "mtwo", "mgone"};
+    std::string burst;
+    std::map<std::string, std::vector<std::string>> expected;
+    for (std::size_t i = 0; i < to.size(); ++i) {
+        std::string text = "|m|mburst|n|" + to[i] + "|5|6|7|d|9|" + std::to_string(i) + "|11|12|";
+        protocol::TextMessage m = protocol::textMessage(MEMO_COMMAND, text, "");
+        burst += protocol::pack(m.header, &m.body, "");
+        std::string key = to[i];
+        std::transform(key.begin(), key.end(), key.begin(), [](char c) { return std::tolower(c); });
+        expected[key].push_back(text);
+    }
+    ASSERT_TRUE(from->raw().sendRaw(burst));
+    for (auto [user, client] : {std::pair{"mone", one.get()}, std::pair{"mtwo", two.get()}}) {
+        for (const std::string& text : expected[user]) {
+            auto got = client->waitFor(MEMO_COMMAND);
+            ASSERT_TRUE(got) << user;
+            EXPECT_EQ(got->textUtf8(), text) << user;
+        }
+    }
+    ASSERT_TRUE(waitUntil([&] { return leftMemoCount(server(), "mgone") == "2"; }));
+    EXPECT_TRUE(nextMemoIsMarker(*from, *one, "mburst", "mone")) << "mone: each memo once";
+    EXPECT_TRUE(nextMemoIsMarker(*from, *two, "mburst", "mtwo")) << "mtwo: each memo once";
 }
 
 TEST_F(Memo, MemoInAnotherUsersNameIsIgnored) {
