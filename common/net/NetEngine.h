@@ -16,8 +16,9 @@
 //   whole life to the least-loaded one, so its packets are handled one at a time and in order.
 // - Sending: any thread queues packed bytes on a connection (Connection::queue); the
 //   connection's loop writes its queue in order with gather writes, each loop starting the
-//   writes of every connection of its own that got output since its last round in one handler. A
-//   broadcast packs once and queues the same shared buffer on every receiver.
+//   writes of every connection of its own that got output since its last round in one handler.
+//   The socket takes them at once; only a full socket is waited on. A broadcast packs once and
+//   queues the same shared buffer on every receiver.
 // - Bounds: a packet not complete within packetTimeout is discarded and its connection closed;
 //   a body above maxBody closes the connection before anything is allocated for it; output
 //   that stalls past packetTimeout or exceeds maxPendingOutput closes the connection.
