@@ -39,8 +39,6 @@ struct HandlerContext {
 
 using TextHandler = std::function<void(HandlerContext&, std::string_view wireText)>;
 
-// What a handler run on the I/O loop works with: a received packet of a logged-in messenger
-// connection with nothing else of it waiting for its work thread.
 // What handlers on an I/O loop keep between the packets of one read, all from one connection:
 // a conversation's memos in one read name the same sender and recipient, which are then checked
 // and looked up once. Let go once the read's packets are handled.
@@ -55,6 +53,8 @@ struct ReadMemory {
     }
 };
 
+// What a handler run on the I/O loop works with: a received packet of a logged-in messenger
+// connection with nothing else of it waiting for its work thread.
 struct LoopContext {
     MessengerServer& server;
     const std::shared_ptr<net::Connection>& connection;

@@ -8,6 +8,28 @@
 #include "server/protocol/Messages.h"
 
 namespace orvane::server {
+namespace {
+
+// The calling thread's buffer for a packet packed to be copied into a queue at once, empty at
+// the start of each use; memory a large packet made it take beyond 64 KiB is given back after.
+class PackBuffer {
+  public:
+    PackBuffer() { bytes().clear(); }
+    ~PackBuffer() {
+        if (bytes().capacity() > 64 * 1024) {
+            std::string().swap(bytes());
+        }
+    }
+    PackBuffer(const PackBuffer&) = delete;
+    PackBuffer& operator=(const PackBuffer&) = delete;
+
+    std::string& bytes() {
+        thread_local std::string buffer;
+        return buffer;
+    }
+};
+
+}  // namespace
 
 using protocol::BASE;
 using protocol::Record;
@@ -189,14 +211,10 @@ bool MessengerServer::relayText(const net::Peer& peer, std::uint8_t command,
         result = peer.connection->queueCopy(std::string_view(head, sizeof head), *body,
                                             ifUndelivered, peer.generation);
     } else {
-        thread_local std::string packed;
-        packed.clear();
+        PackBuffer packed;
         protocol::TextMessage m = protocol::textMessage(command, wireText, *name);
-        protocol::packInto(packed, m.header, &m.body, *name);
-        result = peer.connection->queueCopy(packed, {}, ifUndelivered, peer.generation);
-        if (packed.capacity() > 64 * 1024) {
-            std::string().swap(packed);
-        }
+        protocol::packInto(packed.bytes(), m.header, &m.body, *name);
+        result = peer.connection->queueCopy(packed.bytes(), {}, ifUndelivered, peer.generation);
     }
     bool queued = result == net::QueueResult::Queued;
     if (queued) {
@@ -218,16 +236,12 @@ bool MessengerServer::queueToConnection(const std::shared_ptr<net::Connection>& 
     if (!c || c->state() == net::ConnState::Free) {
         return false;
     }
-    thread_local std::string packed;
-    packed.clear();
+    PackBuffer packed;
     const std::string* name = &wireServerNameRef();
-    protocol::packInto(packed, header, record, *name);
-    bool queued = c->queue(packed, std::move(ifUndelivered)) == net::QueueResult::Queued;
+    protocol::packInto(packed.bytes(), header, record, *name);
+    bool queued = c->queue(packed.bytes(), std::move(ifUndelivered)) == net::QueueResult::Queued;
     if (queued) {
         ServerMetrics::instance().packetOut(header.command);
-    }
-    if (packed.capacity() > 64 * 1024) {
-        std::string().swap(packed);
     }
     return queued;
 }
