@@ -11,12 +11,13 @@
 #include <filesystem>
 
 #include "DbmendUi.h"
+#include "common/db/Schema.h"
 
 namespace orvane::dbmend {
 
 class ConversionRun {
   public:
-    static constexpr const char* kCurrentLayout = "B601";
+    static constexpr const char* kCurrentLayout = db::schema::kLayoutVersion;
 
     struct Places {
         std::filesystem::path dataFolder;     // the old file and the new database

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "InstallTrailer.h"
+#include "common/InstallTrailer.h"
 #include "common/Settings.h"
 
 namespace orvane::setup {

@@ -8,7 +8,7 @@
 #include "DownloadSource.h"
 #include "FileChecksum.h"
 #include "FtpDownload.h"
-#include "InstallTrailer.h"
+#include "common/InstallTrailer.h"
 
 namespace orvane::setup {
 

@@ -45,7 +45,7 @@ void Database::close() {
     connection_.reset();
 }
 
-Connection& Database::live() {
+DbConnection& Database::live() {
     if (connection_ != nullptr && connection_->lost()) {
         if (inTransaction_) {
             throw DbError(kConnectionFailure,
@@ -58,7 +58,7 @@ Connection& Database::live() {
 }
 
 Statement& Database::prepare(const std::string& sql) {
-    Connection& c = live();
+    DbConnection& c = live();
     auto it = statements_.find(sql);
     if (it == statements_.end()) {
         it = statements_.emplace(sql, c.prepare(dialect_->native(sql))).first;

@@ -21,8 +21,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "Connection.h"
 #include "DatabaseLocation.h"
+#include "DbConnection.h"
 #include "DbError.h"
 #include "DbValue.h"
 #include "SqlDialect.h"
@@ -70,13 +70,13 @@ class Database {
     const std::filesystem::path& file() const { return location_.file; }
 
   private:
-    Connection& live();
+    DbConnection& live();
 
     DatabaseLocation location_;
     Mode mode_;
     const SqlDialect* dialect_;
     std::unordered_map<std::string, std::unique_ptr<Statement>> statements_;
-    std::unique_ptr<Connection> connection_;  // declared last: statements go first
+    std::unique_ptr<DbConnection> connection_;  // declared last: statements go first
     bool inTransaction_ = false;
 };
 

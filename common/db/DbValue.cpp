@@ -7,6 +7,17 @@
 #include "common/LocalTime.h"
 
 namespace orvane::db {
+
+std::string text(const DbValue& value) {
+    if (const auto* s = std::get_if<std::string>(&value)) {
+        return *s;
+    }
+    if (const auto* i = std::get_if<std::int64_t>(&value)) {
+        return std::to_string(*i);
+    }
+    return {};
+}
+
 namespace {
 
 bool readNumber(std::string_view text, std::size_t at, std::size_t width, int& out) {

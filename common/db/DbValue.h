@@ -12,6 +12,9 @@ namespace orvane::db {
 // NULL, an integer (long and boolean columns) or a text (text and date columns).
 using DbValue = std::variant<std::monostate, std::int64_t, std::string>;
 
+// A value as text: the text itself, an integer in decimal, NULL as empty.
+std::string text(const DbValue& value);
+
 // A date column's value: calendar date and time, or empty (NULL). Stored as ISO text
 // "YYYY-MM-DD HH:MM:SS".
 struct DbDate {

@@ -8,15 +8,15 @@
 
 #include <string>
 
-#include "Connection.h"
 #include "DatabaseLocation.h"
+#include "DbConnection.h"
 #include "DbError.h"
 
 struct pg_conn;
 
 namespace orvane::db {
 
-class PostgresConnection final : public Connection {
+class PostgresConnection final : public DbConnection {
   public:
     PostgresConnection(const DatabaseLocation& location, bool readOnly);
     ~PostgresConnection() override;

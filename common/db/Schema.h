@@ -32,6 +32,9 @@ struct IndexDef {
 
 namespace schema {
 
+// The layout these tables have, as [DeskTop] Version of the shared settings records it.
+inline constexpr const char* kLayoutVersion = "B601";
+
 // The tables in creation order: Member, GroupTbl, LeavedMemo, Notice, Antenna, Blacklist,
 // ServerInfo, GroupBackup, MemberBackup.
 std::span<const TableDef> tables();

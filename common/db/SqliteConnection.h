@@ -6,13 +6,13 @@
 
 #include <filesystem>
 
-#include "Connection.h"
+#include "DbConnection.h"
 
 struct sqlite3;
 
 namespace orvane::db {
 
-class SqliteConnection final : public Connection {
+class SqliteConnection final : public DbConnection {
   public:
     // create: a missing file is created; readOnly: nothing is ever written (no journal set-up).
     SqliteConnection(const std::filesystem::path& file, bool create, bool readOnly);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "WaitReadable.h"
 #include "common/FdIo.h"
 #include "common/Paths.h"
 
@@ -174,21 +175,11 @@ LocalBusEndpoint::~LocalBusEndpoint() {
 }
 
 void LocalBusEndpoint::run() {
-    for (;;) {
-        pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        int r = ::poll(fds, 2, -1);
-        if (r < 0 && errno == EINTR) {
-            continue;
-        }
-        if (r < 0 || (fds[1].revents & POLLIN) != 0) {
-            return;
-        }
-        if ((fds[0].revents & POLLIN) != 0) {
-            int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd >= 0) {
-                serve(fd);
-                ::close(fd);
-            }
+    while (waitReadable(listenFd_, wakeFd_) == Woken::Ready) {
+        int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) {
+            serve(fd);
+            ::close(fd);
         }
     }
 }

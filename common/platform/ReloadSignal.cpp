@@ -1,6 +1,6 @@
 #include "ReloadSignal.h"
+#include "WaitReadable.h"
 
-#include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/signalfd.h>
@@ -47,20 +47,10 @@ void ReloadSignal::start(std::function<void()> handler) {
 }
 
 void ReloadSignal::run() {
-    for (;;) {
-        pollfd fds[2] = {{signalFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        int r = ::poll(fds, 2, -1);
-        if (r < 0 && errno == EINTR) {
-            continue;
-        }
-        if (r < 0 || (fds[1].revents & POLLIN) != 0) {
-            return;
-        }
-        if ((fds[0].revents & POLLIN) != 0) {
-            signalfd_siginfo info{};
-            if (::read(signalFd_, &info, sizeof info) == sizeof info && handler_) {
-                handler_();
-            }
+    while (waitReadable(signalFd_, wakeFd_) == Woken::Ready) {
+        signalfd_siginfo info{};
+        if (::read(signalFd_, &info, sizeof info) == sizeof info && handler_) {
+            handler_();
         }
     }
 }

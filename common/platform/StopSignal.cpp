@@ -1,6 +1,6 @@
 #include "StopSignal.h"
+#include "WaitReadable.h"
 
-#include <poll.h>
 #include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/signalfd.h>
@@ -49,21 +49,12 @@ void StopSignal::request(int exitCode) {
 }
 
 StopSignal::Stop StopSignal::wait() {
-    for (;;) {
-        pollfd fds[2] = {{signalFd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        int r = ::poll(fds, 2, -1);
-        if (r < 0 && errno == EINTR) {
-            continue;
-        }
-        if (r < 0 || (fds[1].revents & POLLIN) != 0) {
-            return {false, exitCode_.load()};
-        }
-        if ((fds[0].revents & POLLIN) != 0) {
-            signalfd_siginfo info{};
-            [[maybe_unused]] ssize_t n = ::read(signalFd_, &info, sizeof info);
-            return {true, 0};
-        }
+    if (waitReadable(signalFd_, wakeFd_) == Woken::Wake) {
+        return {false, exitCode_.load()};
     }
+    signalfd_siginfo info{};
+    [[maybe_unused]] ssize_t n = ::read(signalFd_, &info, sizeof info);
+    return {true, 0};
 }
 
 }  // namespace orvane

@@ -10,14 +10,15 @@
 #include "common/Settings.h"
 #include "common/db/Database.h"
 #include "common/net/SocketErrorText.h"
+#include "common/platform/BusMessages.h"
 #include "common/platform/LocalBus.h"
 #include "hosting/channel/HostingChannel.h"
 #include "hosting/registry/Registry.h"
 #include "hosting/supervision/DelayedStop.h"
+#include "hosting/supervision/HostedServerControl.h"
 #include "hosting/supervision/HostingTexts.h"
 #include "hosting/supervision/HostingUi.h"
 #include "hosting/supervision/NoticeBoard.h"
-#include "hosting/supervision/ServerControl.h"
 #include "hosting/supervision/ServerLauncher.h"
 
 namespace orvane::hosting {
@@ -59,9 +60,9 @@ int PellmarApp::run() {
     auto write = [&log](std::string_view line) { log.write(line); };
 
     // A second start hands the request for the window to the running instance.
-    if (LocalBus::exists(kPellmarTitle)) {
+    if (LocalBus::exists(std::string(bus::kPellmarWindow))) {
         if (options_.show) {
-            LocalBus::post(kPellmarTitle, kPellmarShow);
+            LocalBus::post(std::string(bus::kPellmarWindow), std::string(bus::kPellmarShow));
         }
         std::cerr << "Pellmar runs already on this machine.\n";
         return 0;
@@ -70,13 +71,14 @@ int PellmarApp::run() {
     std::unique_ptr<PellmarShell> operatorSide =
         shellFactory_ ? shellFactory_(write) : makeHeadlessShell(write);
     HostingUi& shell = operatorSide->ui();
-    auto window = LocalBusEndpoint::open(kPellmarTitle, [&](const std::string& message) {
-        if (message == kAspServerMServerExit) {
-            stop_.request(0);
-        } else if (message == kPellmarShow) {
-            shell.showManager();
-        }
-    });
+    auto window =
+        LocalBusEndpoint::open(std::string(bus::kPellmarWindow), [&](const std::string& message) {
+            if (message == bus::kAspServerMServerExit) {
+                stop_.request(0);
+            } else if (message == bus::kPellmarShow) {
+                shell.showManager();
+            }
+        });
     if (!window) {
         write("The window \"Pellmar\" cannot be opened on the local bus");
         shell.message(texts::kStartFailed);
@@ -93,7 +95,7 @@ int PellmarApp::run() {
         write("The database " + database.file.string() +
               " does not exist; create it with Dbmend --create");
     }
-    ServerControl control(executableFolder(), write);
+    HostedServerControl control(executableFolder(), write);
     NoticeBoard notices(dataFolder(), write);
     DelayedStop delayedStop([&](const std::string& siteID, bool allSites) {
         try {

@@ -1,7 +1,7 @@
 #pragma once
 // The hosting manager's program: the daily log "Log_Pellward/Log_PellwardYYYYMMDD.txt" in the
 // data folder, the local-bus window "Pellmar" (ASP_SERVERMSERVER_EXIT ends the program at once;
-// PELLMAR_SHOW brings up the manager window), the request channel, and the network-ordered
+// PELLMAR_SHOW brings up the Pellmar window), the request channel, and the network-ordered
 // delayed stop. The main thread starts everything and then waits for SIGTERM, SIGINT or the
 // exit message; SIGHUP re-reads the settings ([Hosting] ServerStart, [Network] AllowPeers); ending
 // stops the channel (an open chart load has written nothing and is dropped) and leaves every hosted
@@ -17,11 +17,6 @@
 namespace orvane::hosting {
 
 class HostingUi;
-
-// The window title of the hosting manager, and the message that asks it for its window.
-inline constexpr const char* kPellmarTitle = "Pellmar";
-inline constexpr const char* kAspServerMServerExit = "ASP_SERVERMSERVER_EXIT";
-inline constexpr const char* kPellmarShow = "PELLMAR_SHOW";
 
 class PellmarApp {
   public:

@@ -1,7 +1,7 @@
 #pragma once
 // The operator's side of the hosting manager: what shows its notices, boxes and questions
 // (HostingUi) and what keeps the main thread until the program is to end. The headless shell
-// logs and waits for the stop; a desktop shell runs the manager window's event loop.
+// logs and waits for the stop; a desktop shell runs the Pellmar window's event loop.
 //
 // Made and run on the main thread by PellmarApp, after the local-bus window is open and
 // before anything else starts; destroyed after everything that borrowed its ui() has gone.
@@ -29,7 +29,7 @@ class PellmarShell {
     virtual HostingUi& ui() = 0;
 
     // Runs once the channel listens, until a stop signal, the exit message or the operator ends
-    // the program. `services` stay valid until it returns; `show`: the manager window was asked
+    // the program. `services` stay valid until it returns; `show`: the Pellmar window was asked
     // for on the command line.
     virtual StopSignal::Stop run(const HostingServices& services, StopSignal& stop, bool show) = 0;
 };

@@ -7,7 +7,7 @@
 #include "common/ui/Decoration.h"
 #include "common/ui/UiMode.h"
 #include "hosting/app/PellmarApp.h"
-#include "hosting/window/DesktopShell.h"
+#include "hosting/window/PellmarDesktopShell.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
         return orvane::hosting::PellmarApp(*options).run();
     }
     // The program object first: it blocks the stop signals before Qt starts any thread.
-    orvane::hosting::PellmarApp app(*options, orvane::hosting::window::makeDesktopShell);
+    orvane::hosting::PellmarApp app(*options, orvane::hosting::window::makePellmarDesktopShell);
     QApplication qt(argc, argv);
     orvane::ui::Decoration::apply(qt);
     return app.run();

@@ -4,6 +4,7 @@
 
 #include "common/net/CSThread.h"
 #include "common/net/NetEngine.h"
+#include "common/platform/BusMessages.h"
 #include "hosting/channel/Reply.h"
 #include "hosting/chart/ChartDownload.h"
 #include "hosting/protocol/HostingCommand.h"
@@ -11,11 +12,10 @@
 #include "hosting/protocol/SmallBodies.h"
 #include "hosting/protocol/WireField.h"
 #include "hosting/registry/Registry.h"
+#include "hosting/supervision/HostedServerControl.h"
 #include "hosting/supervision/HostingTexts.h"
 #include "hosting/supervision/HostingUi.h"
 #include "hosting/supervision/NoticeBoard.h"
-#include "hosting/supervision/ServerControl.h"
-#include "server/app/WindowMessages.h"
 
 namespace orvane::hosting {
 
@@ -58,7 +58,7 @@ void HostingDispatcher::onClose(net::CSThread& thread,
             load.abandon();
             services_.log("The connection closed with a chart load open: rolled back");
             if (!site.siteID.empty() && !site.serverID.empty()) {
-                services_.control.tell(site.siteID, site.serverID, server::kAspServerDbWriteFail);
+                services_.control.tell(site.siteID, site.serverID, bus::kAspServerDbWriteFail);
             }
         }
         ts.connections.erase(it);
@@ -230,13 +230,13 @@ void HostingDispatcher::modifyServer(Registry& r, const Packet& p, Reply& reply)
     }
     reply.send(p.header, BODY_SERVER, p.body);
     r.bumpGroupVersion(site, server);
-    services_.control.tell(site, server, server::kUmServerInfoChanged);
+    services_.control.tell(site, server, bus::kUmServerInfoChanged);
 }
 
 void HostingDispatcher::startServer(const Packet& p, Reply& reply) {
     const std::string site = p.header.siteID();
     const std::string server = p.header.serverID();
-    ServerControl::Started started = services_.control.startServer(site, server);
+    HostedServerControl::Started started = services_.control.startServer(site, server);
     if (started.status < 0) {
         reply.error(START_SERVER, RESULT_START_FAILED);
         return;
@@ -308,7 +308,7 @@ void HostingDispatcher::chartCommand(ThreadState& ts, ConnectionState& cs, const
     auto send = [&reply](std::string packet) { reply.sendPacked(packet); };
     const std::uint8_t code = p.command();
     auto tellLoadFailed = [&](const db::SiteKey& site) {
-        services_.control.tell(site.siteID, site.serverID, server::kAspServerDbWriteFail);
+        services_.control.tell(site.siteID, site.serverID, bus::kAspServerDbWriteFail);
     };
 
     if (code == REQUEST_GROUPMAP) {
@@ -322,7 +322,7 @@ void HostingDispatcher::chartCommand(ThreadState& ts, ConnectionState& cs, const
             services_.log("LOAD_BEGIN with a load open: the open load is dropped");
             tellLoadFailed(cs.load.site());
         }
-        services_.control.tell(target.siteID, target.serverID, server::kAspServerStartLoading);
+        services_.control.tell(target.siteID, target.serverID, bus::kAspServerStartLoading);
         cs.load.begin(target);
     } else if (code == LOAD_END) {
         bool wasOpen = cs.load.state() == ChartLoad::State::Open;
@@ -345,7 +345,7 @@ void HostingDispatcher::chartCommand(ThreadState& ts, ConnectionState& cs, const
                       " ms");
         Registry(db, services_.hostAddress, services_.log)
             .bumpGroupVersion(target.siteID, target.serverID);
-        services_.control.tell(target.siteID, target.serverID, server::kAspServerUpdateGroupMap);
+        services_.control.tell(target.siteID, target.serverID, bus::kAspServerUpdateGroupMap);
     } else {
         if (p.bodyType() != ChartStatement::bodyTypeOf(code)) {
             return;  // a statement without its record is ignored

@@ -15,10 +15,10 @@ namespace orvane::hosting {
 class DelayedStop;
 class HostingUi;
 class NoticeBoard;
-class ServerControl;
+class HostedServerControl;
 
 struct HostingServices {
-    ServerControl& control;
+    HostedServerControl& control;
     NoticeBoard& notices;
     DelayedStop& delayedStop;  // the one the network orders
     HostingUi& ui;

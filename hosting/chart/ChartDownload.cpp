@@ -10,15 +10,7 @@ namespace orvane::hosting {
 
 namespace {
 
-std::string text(const db::DbValue& v) {
-    if (const auto* s = std::get_if<std::string>(&v)) {
-        return *s;
-    }
-    if (const auto* i = std::get_if<std::int64_t>(&v)) {
-        return std::to_string(*i);
-    }
-    return {};
-}
+using db::text;
 
 db::Statement& query(db::Database& db, const std::string& sql, const db::SiteKey& site) {
     db::Statement& st = db.prepare(sql);

@@ -13,15 +13,7 @@ constexpr const char* kRecordColumns =
     "SiteID, ServerID, ServerName, UserCount, PID, StartDate, EndDate, Inumber, Telephone, Email, "
     "IPAddr, Port";
 
-std::string text(const db::DbValue& v) {
-    if (const auto* s = std::get_if<std::string>(&v)) {
-        return *s;
-    }
-    if (const auto* i = std::get_if<std::int64_t>(&v)) {
-        return std::to_string(*i);
-    }
-    return {};
-}
+using db::text;
 
 db::DbDate date(const db::DbValue& v) {
     return db::DbDate::fromIso(text(v)).value_or(db::DbDate{});

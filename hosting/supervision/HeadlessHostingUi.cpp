@@ -22,7 +22,7 @@ void HeadlessHostingUi::confirm(std::string_view text, std::function<void(bool y
 }
 
 void HeadlessHostingUi::showManager() {
-    log_("The manager window was asked for; this instance runs without a display.");
+    log_("The Pellmar window was asked for; this instance runs without a display.");
 }
 
 }  // namespace orvane::hosting

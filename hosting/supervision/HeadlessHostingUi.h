@@ -1,6 +1,6 @@
 #pragma once
 // The hosting manager without a display: popups and message boxes become log lines (and go to
-// standard output), questions are answered yes at once, and a request for the manager window
+// standard output), questions are answered yes at once, and a request for the Pellmar window
 // is logged. Safe from any thread.
 
 #include <functional>

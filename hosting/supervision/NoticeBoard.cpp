@@ -3,9 +3,9 @@
 #include <fstream>
 
 #include "common/CodePage.h"
+#include "common/platform/BusMessages.h"
 #include "common/platform/LocalBus.h"
-#include "hosting/supervision/ServerControl.h"
-#include "server/app/WindowMessages.h"
+#include "hosting/supervision/HostedServerControl.h"
 
 namespace orvane::hosting {
 
@@ -24,7 +24,7 @@ bool NoticeBoard::writeNoticeFileWire(std::string_view wire) const {
 }
 
 void NoticeBoard::postNotice(const std::optional<std::string>& title) const {
-    const std::string message(server::kAspServerAllMsg);
+    const std::string message(bus::kAspServerAllMsg);
     if (title) {
         LocalBus::post(*title, message);
         return;
@@ -43,7 +43,7 @@ void NoticeBoard::noticeWalk(Registry& registry, const std::string& siteID,
     for (const ServerRecord& r : *rows) {
         std::string title = serverWindowTitle(r.siteID, r.serverID);
         if (LocalBus::exists(title)) {
-            LocalBus::post(title, std::string(server::kAspServerAllMsg));
+            LocalBus::post(title, std::string(bus::kAspServerAllMsg));
         }
     }
 }

@@ -3,14 +3,14 @@
 // (info mode, "정보보기 / 수정"). The action button runs the checks in their fixed order; the
 // first failure is shown in a message box, the focus goes into the offending field with its
 // whole text selected and the dialog stays open. When every check passes the dialog emits
-// submitted() and stays open until the manager window, having read form(), destroys it.
+// submitted() and stays open until the Pellmar window, having read form(), destroys it.
 // "닫기", the close box and Escape emit closeRequested() instead of closing by themselves.
 //
-// A modeless QDialog on the GUI thread; the message boxes are borrowed from the manager window.
+// A modeless QDialog on the GUI thread; the message boxes are borrowed from the Pellmar window.
 
 #include <QDialog>
 
-#include "hosting/manager/ServerForm.h"
+#include "hosting/console/ServerForm.h"
 
 class QDateEdit;
 class QLabel;

@@ -1,5 +1,5 @@
 #pragma once
-// One of the manager window's two lists as a table model: the rows of the ServerLists the core
+// One of the Pellmar window's two lists as a table model: the rows of the ServerLists the core
 // keeps (the server list or the status list), their column titles and least widths, the row
 // icons and the lists' text background. It holds no rows of its own: after the core has
 // changed the lists, reload() shows them again.
@@ -11,7 +11,7 @@
 #include <QHash>
 #include <QIcon>
 
-#include "hosting/manager/ServerLists.h"
+#include "hosting/console/ServerLists.h"
 
 namespace orvane::hosting::window {
 

@@ -5,6 +5,7 @@
 
 #include "common/HostAddress.h"
 #include "common/Paths.h"
+#include "common/platform/BusMessages.h"
 #include "common/platform/InstanceLock.h"
 #include "common/ui/Decoration.h"
 #include "common/ui/LocalBusBridge.h"
@@ -17,11 +18,6 @@
 #include "manager/window/ChartWindow.h"
 
 namespace orvane::manager {
-
-namespace {
-constexpr const char* kShow = "ASP_MANAGER_SHOW";
-constexpr const char* kExit = "ASP_MANAGER_EXIT";
-}  // namespace
 
 int runManager(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -66,14 +62,17 @@ int runManager(int argc, char** argv) {
     ChartWindow window(target, peers, boxes, views);
     views.attach(&window);
     QObject::connect(&window, &ChartWindow::finished, &app, [&app](int code) { app.exit(code); });
-    QObject::connect(bridge.get(), &ui::LocalBusBridge::messageReceived, &window,
-                     [&window](const QString& message) {
-                         if (message == QLatin1String(kShow)) {
-                             window.showRestored();
-                         } else if (message == QLatin1String(kExit)) {
-                             window.exitSequence();
-                         }
-                     });
+    QObject::connect(
+        bridge.get(), &ui::LocalBusBridge::messageReceived, &window,
+        [&window](const QString& message) {
+            if (message == QLatin1String(bus::kAspManagerShow.data(),
+                                         qsizetype(bus::kAspManagerShow.size()))) {
+                window.showRestored();
+            } else if (message == QLatin1String(bus::kAspManagerExit.data(),
+                                                qsizetype(bus::kAspManagerExit.size()))) {
+                window.exitSequence();
+            }
+        });
     if (!window.start()) {
         return 0;
     }

@@ -1,9 +1,12 @@
 #pragma once
 // The texts the chart editor shows, by the number of its string table (UTF-8).
 
+#include "common/platform/BusMessages.h"
+
 namespace orvane::manager::texts {
 
-inline constexpr const char* kWindowTitle = "조직도 편집기";
+// The window's title is also its name on the local bus.
+inline constexpr const char* kWindowTitle = bus::kEditorWindow.data();
 inline constexpr const char* kAboutItem = "OrvaneManager 정보(&A)...";
 inline constexpr const char* kAboutText = "OrvaneManager 버전 2.0.0410";
 inline constexpr const char* kCaption = "Orvane Manager";

@@ -1,7 +1,8 @@
 #include "ServerInfoBox.h"
 
-#include "common/db/CServerInfoMDBSet.h"
 #include "common/db/Database.h"
+#include "common/db/DbError.h"
+#include "common/db/StoredPort.h"
 #include "common/ui/MessageBoxes.h"
 
 namespace orvane::manager {
@@ -9,12 +10,7 @@ namespace orvane::manager {
 int ServerInfoBox::storedPort(const db::DatabaseLocation& location, const db::SiteKey& site) {
     try {
         db::Database database(location, db::Database::Mode::ReadOnly);
-        db::CServerInfoMDBSet set(&database);
-        set.setFilter({{"SiteID", site.siteID}, {"ServerID", site.serverID}});
-        set.open();
-        int port = set.isEOF() ? 0 : set.Port;
-        set.close();
-        return port;
+        return db::storedPort(database, site);
     } catch (const db::DbError&) {
         return 0;
     }

@@ -3,7 +3,7 @@
 #include "IMail.h"
 #include "InstallMailBody.h"
 #include "LauncherCopy.h"
-#include "setup/InstallTrailer.h"
+#include "common/InstallTrailer.h"
 
 namespace orvane::manager {
 
@@ -13,7 +13,7 @@ InstallMailer::InstallMailer(ketmail::IMail* mail, Options options)
 std::optional<std::string> InstallMailer::trailer(const InstallServer& server,
                                                   const InstallEntry& entry) {
     // The port is always the messenger's default: the launcher registers that one.
-    setup::InstallTrailer t{server.serverName, server.address, "9201", entry.UserID, entry.Passwd};
+    InstallTrailer t{server.serverName, server.address, "9201", entry.UserID, entry.Passwd};
     if (!t.fits()) {
         return std::nullopt;
     }

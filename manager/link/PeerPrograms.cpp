@@ -1,14 +1,10 @@
 #include "PeerPrograms.h"
 
+#include "common/platform/BusMessages.h"
 #include "common/platform/LocalBus.h"
 #include "common/platform/ProcessStart.h"
 
 namespace orvane::manager {
-
-namespace {
-constexpr const char* kPellmarWindow = "Pellmar";
-constexpr const char* kPellmarExit = "ASP_SERVERMSERVER_EXIT";
-}  // namespace
 
 PeerPrograms::PeerPrograms(std::string serverWindow, std::filesystem::path pellmar,
                            std::vector<std::string> pellmarArgs)
@@ -21,7 +17,7 @@ bool PeerPrograms::serverRunning() const {
 }
 
 bool PeerPrograms::pellmarRunning() const {
-    return LocalBus::exists(kPellmarWindow);
+    return LocalBus::exists(std::string(bus::kPellmarWindow));
 }
 
 bool PeerPrograms::startPellmar() const {
@@ -29,7 +25,7 @@ bool PeerPrograms::startPellmar() const {
 }
 
 void PeerPrograms::closePellmar() const {
-    LocalBus::post(kPellmarWindow, kPellmarExit);
+    LocalBus::post(std::string(bus::kPellmarWindow), std::string(bus::kAspServerMServerExit));
 }
 
 }  // namespace orvane::manager

@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "common/db/Schema.h"
+
 namespace orvane {
 class Settings;
 }
@@ -15,7 +17,7 @@ class ShellUi;
 
 class DatabaseVersionCheck {
   public:
-    static constexpr std::string_view kCurrentLayout = "B601";
+    static constexpr std::string_view kCurrentLayout = db::schema::kLayoutVersion;
     static constexpr std::string_view kConverter = "Dbmend";
 
     enum class Result {

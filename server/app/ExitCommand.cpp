@@ -1,6 +1,6 @@
 #include "ExitCommand.h"
 
-#include "ManagerLink.h"
+#include "EditorLink.h"
 #include "ShellTexts.h"
 #include "ShellThread.h"
 #include "ShellUi.h"
@@ -19,7 +19,7 @@ void ExitCommand::request() {
 void ExitCommand::answered(bool yes) {
     asking_ = false;
     if (yes) {
-        manager_.close();
+        editor_.close();
         end_();
     }
 }

@@ -1,17 +1,17 @@
 #include "FirstRun.h"
 
-#include "ManagerLink.h"
+#include "EditorLink.h"
 #include "ShellUi.h"
 #include "common/AdminMailAccount.h"
 
 namespace orvane::server {
 
-void FirstRun::run(const AdminMailAccount& account, ShellUi& ui, ManagerLink& manager) {
+void FirstRun::run(const AdminMailAccount& account, ShellUi& ui, EditorLink& editor) {
     if (account.firstRunDone()) {
-        manager.show();
+        editor.show();
         return;
     }
-    ui.askAdminMailAccount([&manager] { manager.show(); });
+    ui.askAdminMailAccount([&editor] { editor.show(); });
 }
 
 }  // namespace orvane::server

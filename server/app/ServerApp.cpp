@@ -18,14 +18,13 @@
 #include "WindowMessages.h"
 #include "common/HostAddress.h"
 #include "common/Paths.h"
-#include "common/db/CServerInfoMDBSet.h"
 #include "common/db/Database.h"
+#include "common/db/StoredPort.h"
 #include "common/platform/HeapReturn.h"
 #include "common/platform/InstanceLock.h"
 #include "server/data/DataStore.h"
 #include "server/data/OnlineReset.h"
 #include "server/data/ServerInfo.h"
-#include "server/data/TextFields.h"
 #include "server/handlers/ChartActions.h"
 #include "server/handlers/HandlerServices.h"
 #include "server/handlers/Handlers.h"
@@ -48,18 +47,8 @@ void raiseDescriptorLimit() {
 
 // ServerInfo.Port of the server's row; 0 when there is none or it cannot be read.
 int storedPort(data::DataStore& store) {
-    return store.run([](const data::OperationContext& ctx) {
-        try {
-            db::CServerInfoMDBSet set(&ctx.db);
-            set.setFilter(data::siteFilter(ctx.site));
-            set.open();
-            int port = set.isEOF() ? 0 : set.Port;
-            set.close();
-            return port;
-        } catch (const db::DbError&) {
-            return 0;
-        }
-    });
+    return store.run(
+        [](const data::OperationContext& ctx) { return db::storedPort(ctx.db, ctx.site); });
 }
 
 }  // namespace
@@ -70,7 +59,7 @@ ServerApp::ServerApp(ServerOptions options, const ShellFactory& makeShell)
       settings_("OrvaneServer"),
       ui_(makeShell ? makeShell(log_.log(), settings_.path())
                     : std::make_unique<HeadlessShellUi>(log_.log(), settings_.path())),
-      manager_(*ui_) {
+      editor_(*ui_) {
     // Without a display the journal (or whoever started the server) reads standard error.
     log_.log().copyToStderr(!makeShell);
 }
@@ -95,7 +84,7 @@ int ServerApp::run() {
     StopSignal::Stop stop = stop_.wait();
     if (stop.bySignal) {
         // A stop signal is an exit the operator has already confirmed.
-        manager_.close();
+        editor_.close();
     }
     shutDown();
     return stop.exitCode;
@@ -183,9 +172,9 @@ std::optional<int> ServerApp::startServing() {
 std::optional<int> ServerApp::openWindow() {
     chartActions_ = std::make_unique<ChartActions>(*services_);
     shell_ = std::make_unique<ShellThread>();
-    exit_ = std::make_unique<ExitCommand>(*ui_, *shell_, manager_, [this] { stop_.request(0); });
+    exit_ = std::make_unique<ExitCommand>(*ui_, *shell_, editor_, [this] { stop_.request(0); });
     commands_ = std::make_shared<ShellCommands>(ShellCommands::Parts{
-        *server_, *store_, *serverInfo_, adminMail_, manager_, *shell_, *exit_, *ui_});
+        *server_, *store_, *serverInfo_, adminMail_, editor_, *shell_, *exit_, *ui_});
     metrics_ = MetricsService::start(settings_, *server_, *store_, log_.log());
     control_ = std::make_unique<ControlRequests>(ControlRequests::Parts{
         options_, *server_, *commands_, *serverInfo_, adminMail_, *chartActions_, log_.log(),
@@ -200,8 +189,8 @@ std::optional<int> ServerApp::openWindow() {
                     runtimeFolder().string());
     }
     ui_->serving(commands_);
-    // The manager looks for the server's window, so it is shown only once the window is open.
-    FirstRun::run(adminMail_, *ui_, manager_);
+    // The editor looks for the server's window, so it is shown only once the window is open.
+    FirstRun::run(adminMail_, *ui_, editor_);
     return std::nullopt;
 }
 

@@ -21,12 +21,12 @@
 #include <memory>
 #include <optional>
 
-#include "ManagerLink.h"
+#include "EditorLink.h"
 #include "ServerLog.h"
 #include "ServerOptions.h"
-#include "StopSignal.h"
 #include "common/AdminMailAccount.h"
 #include "common/Settings.h"
+#include "common/platform/StopSignal.h"
 #include "server/data/OrgChart.h"
 #include "server/net/HandlerTable.h"
 #include "server/sms/SpoolSmsSender.h"
@@ -87,7 +87,7 @@ class ServerApp {
     ServerLog log_;
     Settings settings_;
     std::unique_ptr<ShellUi> ui_;
-    ManagerLink manager_;
+    EditorLink editor_;
     AdminMailAccount adminMail_;
     std::unique_ptr<data::DataStore> store_;
     std::unique_ptr<data::ServerInfo> serverInfo_;

@@ -1,7 +1,7 @@
 #include "ShellCommands.h"
 
+#include "EditorLink.h"
 #include "ExitCommand.h"
-#include "ManagerLink.h"
 #include "ShellTexts.h"
 #include "ShellThread.h"
 #include "ShellUi.h"
@@ -31,7 +31,7 @@ ShellCommands::Status ShellCommands::status() const {
 void ShellCommands::showManager() {
     std::lock_guard lock(mutex_);
     if (attached_) {
-        parts_.shell.post([this] { parts_.manager.show(); });
+        parts_.shell.post([this] { parts_.editor.show(); });
     }
 }
 
@@ -66,8 +66,8 @@ AdminMailValues ShellCommands::adminMailAccount() const {
     return parts_.adminMail.values();
 }
 
-AdminMailAccount::SaveResult ShellCommands::saveAdminMailAccount(
-    const AdminMailValues& values, bool* firstRun) {
+AdminMailAccount::SaveResult ShellCommands::saveAdminMailAccount(const AdminMailValues& values,
+                                                                 bool* firstRun) {
     std::lock_guard lock(mutex_);
     if (!attached_) {
         if (firstRun != nullptr) {

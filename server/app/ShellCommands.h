@@ -1,6 +1,6 @@
 #pragma once
 // The operator's commands as a desktop shell offers them (the tray menu "서버기능" and the
-// status window): the server's state at a glance, showing the organisation-chart manager,
+// status window): the server's state at a glance, showing the organisation-chart editor,
 // moving the listener to another port, the administrator mail account, and the exit command.
 //
 // Made by the application once the server serves, handed to the shell through
@@ -26,7 +26,7 @@ class ServerInfo;
 namespace orvane::server {
 
 class ExitCommand;
-class ManagerLink;
+class EditorLink;
 class MessengerServer;
 class ShellThread;
 class ShellUi;
@@ -44,7 +44,7 @@ class ShellCommands {
         data::DataStore& store;
         data::ServerInfo& serverInfo;
         AdminMailAccount& adminMail;
-        ManagerLink& manager;
+        EditorLink& editor;
         ShellThread& shell;
         ExitCommand& exit;
         ShellUi& ui;
@@ -60,7 +60,7 @@ class ShellCommands {
     // Empty (port 0) once detached.
     Status status() const;
 
-    // "조직도관리..": brings the manager to the front or starts it.
+    // "조직도관리..": brings the editor to the front or starts it.
     void showManager();
 
     // "포트 설정": a new listener on `port`, every connection closed. A port that works is
@@ -77,7 +77,7 @@ class ShellCommands {
     // Validates and saves them; *firstRun is set when this was the first save (bFirst has just
     // become 1). WriteFailed when detached.
     AdminMailAccount::SaveResult saveAdminMailAccount(const AdminMailValues& values,
-                                                            bool* firstRun);
+                                                      bool* firstRun);
 
     // "종료": the exit command, which asks the operator first.
     void requestExit();

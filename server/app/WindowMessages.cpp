@@ -42,19 +42,19 @@ WindowMessages::~WindowMessages() {
 }
 
 void WindowMessages::handle(const std::string& message) {
-    if (message == kAspServerExit) {
+    if (message == bus::kAspServerExit) {
         targets_.exit.request();
-    } else if (message == kAspServerAllMsg) {
+    } else if (message == bus::kAspServerAllMsg) {
         targets_.server.inject(protocol::MASTER_ALLMSG, std::nullopt);
-    } else if (message == kAspServerStartLoading) {
+    } else if (message == bus::kAspServerStartLoading) {
         targets_.chart.startLoading();
-    } else if (message == kAspServerUpdateGroupMap) {
+    } else if (message == bus::kAspServerUpdateGroupMap) {
         targets_.chart.updateGroupMap();
-    } else if (message == kAspServerDbWriteFail) {
+    } else if (message == bus::kAspServerDbWriteFail) {
         targets_.chart.cancelUpdate();
-    } else if (message == kUmServerInfoChanged) {
+    } else if (message == bus::kUmServerInfoChanged) {
         targets_.chart.serverInfoChanged();
-    } else if (message == kAspServerAlarmMessage) {
+    } else if (message == bus::kAspServerAlarmMessage) {
         takeAlarm();
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The server's window on the local bus: an endpoint named after the window title, and what each
-// message of the hosting manager and outside programs does there.
+// message of the hosting manager and outside programs (common/platform/BusMessages.h) does there.
 //
 //   ASP_SERVER_EXIT            the exit command (asks first)
 //   ASP_SERVER_ALLMSG          a MASTER_ALLMSG work item without body
@@ -24,6 +24,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/platform/BusMessages.h"
+
 namespace orvane {
 class LocalBusEndpoint;
 }
@@ -34,16 +36,6 @@ class ChartActions;
 class ExitCommand;
 class MessengerServer;
 class ShellThread;
-
-inline constexpr std::string_view kAspServerExit = "ASP_SERVER_EXIT";
-inline constexpr std::string_view kAspServerAllMsg = "ASP_SERVER_ALLMSG";
-inline constexpr std::string_view kAspServerStartLoading = "ASP_SERVER_STARTLOADING";
-inline constexpr std::string_view kAspServerUpdateGroupMap = "ASP_SERVER_UPDATEGROUPMAP";
-inline constexpr std::string_view kAspServerDbWriteFail = "ASP_SERVER_DBWRITEFAIL";
-inline constexpr std::string_view kAspServerAlarmMessage = "ASP_SERVER_ALARMMESSAGE";
-inline constexpr std::string_view kUmServerInfoChanged = "UM_SERVERINFO_CHANGED";
-inline constexpr std::string_view kAspManagerShow = "ASP_MANAGER_SHOW";
-inline constexpr std::string_view kAspManagerExit = "ASP_MANAGER_EXIT";
 
 class WindowMessages {
   public:

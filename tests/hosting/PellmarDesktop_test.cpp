@@ -1,4 +1,4 @@
-// The real Pellmar with a display (the offscreen platform): it opens its manager window at
+// The real Pellmar with a display (the offscreen platform): it opens its Pellmar window at
 // start, `Pellmar --show` brings the window of the running instance up, and a stop signal ends
 // the program in order.
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 namespace orvane::test {
 namespace {
 
-constexpr const char* kShown = "The manager window is shown";
+constexpr const char* kShown = "The Pellmar window is shown";
 
 // The exit code of the process, once it has ended within the bound; -1 otherwise.
 int exitCodeWithin(pid_t pid, std::chrono::seconds bound) {

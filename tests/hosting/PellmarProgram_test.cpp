@@ -40,7 +40,7 @@ TEST(PellmarProgram, WindowSecondStartShowRequestAndTheExitMessage) {
     ProgramResult second =
         runProgram("Pellmar", {"--headless", "--show", "--port", "1"}, home.home());
     EXPECT_EQ(second.exitCode, 0) << second.output;
-    EXPECT_TRUE(home.waitForLog("The manager window was asked for"));
+    EXPECT_TRUE(home.waitForLog("The Pellmar window was asked for"));
 
     ProgramResult usage = runProgram("Pellmar", {"--port", "0"}, home.home());
     EXPECT_EQ(usage.exitCode, 2) << usage.output;

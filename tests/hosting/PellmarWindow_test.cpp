@@ -1,4 +1,4 @@
-// The manager window of the hosting manager, driven like an operator drives it, over a real
+// The window of the hosting manager, driven like an operator drives it, over a real
 // database file and, for starting and stopping, the real OrvaneServer, on the offscreen
 // platform. Screenshots of both tabs and of the server dialog go to the build folder.
 
@@ -34,11 +34,11 @@
 #include "hosting/registry/Registry.h"
 #include "hosting/supervision/DelayedStop.h"
 #include "hosting/supervision/HeadlessHostingUi.h"
+#include "hosting/supervision/HostedServerControl.h"
 #include "hosting/supervision/HostingTexts.h"
 #include "hosting/supervision/NoticeBoard.h"
-#include "hosting/supervision/ServerControl.h"
-#include "hosting/window/ManagerWindow.h"
 #include "hosting/window/NoticeInputDialog.h"
+#include "hosting/window/PellmarWindow.h"
 #include "hosting/window/ServerDialog.h"
 #include "hosting/window/ServerListsModel.h"
 
@@ -126,13 +126,13 @@ class PellmarWindowTest : public QObject {
     std::unique_ptr<test::PellmarHome> home_;
     std::vector<std::unique_ptr<test::ScopedEnv>> env_;
     std::vector<std::string> log_;
-    std::unique_ptr<ServerControl> control_;
+    std::unique_ptr<HostedServerControl> control_;
     std::unique_ptr<NoticeBoard> notices_;
     std::unique_ptr<DelayedStop> delayedStop_;
     std::unique_ptr<HeadlessHostingUi> ui_;
     std::unique_ptr<HostingServices> services_;
     std::unique_ptr<ui::RecordingMessageBoxes> boxes_;
-    std::unique_ptr<ManagerWindow> window_;
+    std::unique_ptr<PellmarWindow> window_;
 };
 
 void PellmarWindowTest::initTestCase() {
@@ -153,7 +153,7 @@ void PellmarWindowTest::init() {
     env_.push_back(std::make_unique<test::ScopedEnv>("XDG_CONFIG_HOME", home));
     env_.push_back(std::make_unique<test::ScopedEnv>("ORVANE_RUNTIME_DIR", home + "/run"));
     auto log = [this](std::string_view line) { log_.emplace_back(line); };
-    control_ = std::make_unique<ServerControl>(ORVANE_BIN_DIR, log);
+    control_ = std::make_unique<HostedServerControl>(ORVANE_BIN_DIR, log);
     notices_ = std::make_unique<NoticeBoard>(home_->home(), log);
     delayedStop_ = std::make_unique<DelayedStop>([](const std::string&, bool) {});
     ui_ = std::make_unique<HeadlessHostingUi>(log);
@@ -161,10 +161,10 @@ void PellmarWindowTest::init() {
         HostingServices{*control_, *notices_, *delayedStop_, *ui_, log,
                         test::PellmarHome::hostAddress(), home_->database()});
     boxes_ = std::make_unique<ui::RecordingMessageBoxes>();
-    ManagerWindow::Options options;
+    PellmarWindow::Options options;
     options.readSites = [] { return SiteList{{"acme", "beta"}, {}}; };
     options.minute = std::chrono::milliseconds(30);
-    window_ = std::make_unique<ManagerWindow>(*services_, *boxes_, options);
+    window_ = std::make_unique<PellmarWindow>(*services_, *boxes_, options);
     window_->show();
     QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
     QTRY_COMPARE(window_->siteSelector()->count(), 3);

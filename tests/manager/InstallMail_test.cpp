@@ -18,12 +18,12 @@
 #include "common/AdminMailAccount.h"
 #include "common/CodePage.h"
 #include "common/ComponentFactory.h"
+#include "common/InstallTrailer.h"
 #include "common/Settings.h"
 #include "manager/install/InstallMailBody.h"
 #include "manager/install/InstallMailer.h"
 #include "manager/install/InstallQueue.h"
 #include "manager/install/LauncherCopy.h"
-#include "setup/InstallTrailer.h"
 
 namespace orvane::manager {
 namespace {
@@ -91,7 +91,7 @@ TEST(InstallTrailerTest, TrailerIsTheFieldsInTheWireCodePageZeroPaddedAndTheLaun
     ASSERT_TRUE(block);
     std::string text = "|" + CodePage::toWire("본사 메신저") + "|10.1.2.3|9201|kim|kim1234|";
     EXPECT_EQ(*block, text + std::string(256 - text.size(), '\0'));
-    std::optional<setup::InstallTrailer> read = setup::InstallTrailer::parse(*block);
+    std::optional<InstallTrailer> read = InstallTrailer::parse(*block);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->serverName, "본사 메신저");
     EXPECT_EQ(read->port, "9201");
@@ -275,7 +275,7 @@ TEST_F(InstallMailerTest, MailArrivesWithTheLauncherAndItsTrailerAttached) {
     // The launcher's own reader finds the member's account in the attachment.
     fs::path saved = temp_.path() / "saved";
     std::ofstream(saved, std::ios::binary) << attached;
-    std::optional<setup::InstallTrailer> read = setup::InstallTrailer::readFrom(saved);
+    std::optional<InstallTrailer> read = InstallTrailer::readFrom(saved);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->serverName, "본사 메신저");
     EXPECT_EQ(read->ipAddress, "10.1.2.3");

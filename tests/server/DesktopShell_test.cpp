@@ -1,7 +1,7 @@
 // The messenger server's desktop shell on the offscreen platform (no system tray there, so the
 // status window carries the commands): the real server (ServerApp) runs in this process on its
 // own thread, as the program runs it, with a fresh database, settings and runtime folder per
-// case; real clients talk to it over TCP, and this test plays the organisation-chart manager's
+// case; real clients talk to it over TCP, and this test plays the organisation-chart editor's
 // window on the local bus. The last cases start the real OrvaneServer executable.
 
 #include <arpa/inet.h>
@@ -33,6 +33,7 @@
 #include "ServerProcess.h"
 #include "TempFolder.h"
 #include "TestClient.h"
+#include "common/AdminMailAccount.h"
 #include "common/Settings.h"
 #include "common/db/Database.h"
 #include "common/platform/LocalBus.h"
@@ -41,7 +42,6 @@
 #include "common/ui/QtMessageBoxes.h"
 #include "common/ui/RecordingMessageBoxes.h"
 #include "server/app/ShellTexts.h"
-#include "common/AdminMailAccount.h"
 #include "server/desktop/AdminMailDialog.h"
 #include "server/desktop/DesktopServer.h"
 #include "server/desktop/DesktopShell.h"
@@ -70,10 +70,10 @@ void screenshot(QWidget* widget, const QString& name) {
     QVERIFY(widget->grab().save(QStringLiteral(ORVANE_SCREENSHOT_DIR "/") + name));
 }
 
-// The organisation-chart manager's window "조직도 편집기" as the server reaches it.
-class ManagerWindow {
+// The organisation-chart editor's window "조직도 편집기" as the server reaches it.
+class EditorWindow {
   public:
-    ManagerWindow()
+    EditorWindow()
         : endpoint_(LocalBusEndpoint::open("조직도 편집기", [this](const std::string& m) {
               (m == "ASP_MANAGER_SHOW" ? shows_ : exits_)++;
           })) {}
@@ -95,7 +95,7 @@ struct Desk {
     ScopedEnv runtimeFolder{"ORVANE_RUNTIME_DIR", (home.path() / "run").string()};
     Organisation org = Organisation::standard();
     std::uint16_t port = freeLoopbackPort();
-    std::unique_ptr<ManagerWindow> manager;
+    std::unique_ptr<EditorWindow> editor;
     std::unique_ptr<DesktopServer> server;
 
     explicit Desk(bool firstRunDone = true) {
@@ -108,13 +108,13 @@ struct Desk {
         }
     }
 
-    // Writes the database (at the first start), opens the manager's window and starts the
+    // Writes the database (at the first start), opens the editor's window and starts the
     // server with its shell.
     DesktopShell& start(MessageBoxes& boxes) {
         if (!std::filesystem::exists(home.path() / "OrvaneDB.db")) {
             org.writeDatabase(home.path() / "OrvaneDB.db");
         }
-        manager = std::make_unique<ManagerWindow>();
+        editor = std::make_unique<EditorWindow>();
         server::ServerOptions options;
         options.port = port;
         options.portGiven = true;
@@ -327,8 +327,8 @@ void DesktopShellTest::statusWindowPopupAndMenu() {
     QTRY_COMPARE_WITH_TIMEOUT(shell.popup()->text(), listening, kBoundMs);
     QCOMPARE(shell.statusWindow()->noticeText(), listening);
     QCOMPARE(shell.popup()->durationMs(), 2000);
-    // bFirst is 1: the start shows the manager.
-    QTRY_COMPARE_WITH_TIMEOUT(desk.manager->shows(), 1, kBoundMs);
+    // bFirst is 1: the start shows the editor.
+    QTRY_COMPARE_WITH_TIMEOUT(desk.editor->shows(), 1, kBoundMs);
 
     TestClient kim(desk.port);
     QVERIFY(kim.loginOk("kim", "kim1234"));
@@ -354,7 +354,7 @@ void DesktopShellTest::statusWindowPopupAndMenu() {
     shell.menu()->hide();
 
     shell.menu()->managerAction()->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(desk.manager->shows(), 2, kBoundMs);
+    QTRY_COMPARE_WITH_TIMEOUT(desk.editor->shows(), 2, kBoundMs);
     shell.menu()->aboutAction()->trigger();
     QCOMPARE(boxes.shown().size(), 1);
     QCOMPARE(boxes.shown()[0].caption, QStringLiteral("OrvaneServer 정보"));
@@ -466,7 +466,7 @@ void DesktopShellTest::adminMailDialogOnFirstRun() {
         QVERIFY(!settings.find("DeskTop", "EmailAddress").has_value());
         QCOMPARE(settings.getInt("DeskTop", "bFirst"), 0);
     }
-    QCOMPARE(desk.manager->shows(), 0);
+    QCOMPARE(desk.editor->shows(), 0);
 
     // At most 100 characters, counted as characters: 96 Korean ones and "@a.b".
     const QString address = QString(96, QChar(0xAD00)) + QStringLiteral("@a.b");
@@ -484,7 +484,7 @@ void DesktopShellTest::adminMailDialogOnFirstRun() {
     QVERIFY(stored.find("비밀") == std::string::npos);
     QVERIFY(stored.find("123") == std::string::npos);
     QCOMPARE(settings.getProtected("DeskTop", "MailPasswd"), std::string("비밀 암호 123"));
-    QTRY_COMPARE_WITH_TIMEOUT(desk.manager->shows(), 1, kBoundMs);
+    QTRY_COMPARE_WITH_TIMEOUT(desk.editor->shows(), 1, kBoundMs);
 
     // From the menu: the saved values; a second save is no first run any more.
     shell.menu()->adminMailAction()->trigger();
@@ -496,9 +496,9 @@ void DesktopShellTest::adminMailDialogOnFirstRun() {
     dialog->okButton()->click();
     QTRY_VERIFY(shell.adminMailDialog() == nullptr || !shell.adminMailDialog()->isVisible());
     QCOMPARE(settings.getString("DeskTop", "MailServer"), std::string("mail.example.com"));
-    // Sync with the manager's window: one more show of our own asking, then exactly two.
+    // Sync with the editor's window: one more show of our own asking, then exactly two.
     shell.menu()->managerAction()->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(desk.manager->shows(), 2, kBoundMs);
+    QTRY_COMPARE_WITH_TIMEOUT(desk.editor->shows(), 2, kBoundMs);
 }
 
 void DesktopShellTest::cancellingTheFirstRunDialogAsksAgainNextTime() {
@@ -512,13 +512,13 @@ void DesktopShellTest::cancellingTheFirstRunDialogAsksAgainNextTime() {
     Settings settings("OrvaneServer");
     QVERIFY(!settings.find("DeskTop", "EmailAddress").has_value());
     QCOMPARE(settings.getInt("DeskTop", "bFirst"), 0);
-    // The manager was not started: the one show is the one asked for here.
+    // The editor was not started: the one show is the one asked for here.
     shell.menu()->managerAction()->trigger();
-    QTRY_COMPARE_WITH_TIMEOUT(desk.manager->shows(), 1, kBoundMs);
+    QTRY_COMPARE_WITH_TIMEOUT(desk.editor->shows(), 1, kBoundMs);
 
     // The next start asks again.
     desk.server.reset();
-    desk.manager.reset();
+    desk.editor.reset();
     DesktopShell& again = desk.start(boxes);
     QTRY_VERIFY_WITH_TIMEOUT(again.adminMailDialog() != nullptr, kBoundMs);
     QVERIFY(again.adminMailDialog()->isVisible());
@@ -562,7 +562,7 @@ void DesktopShellTest::exitConfirmationNoKeepsServingYesClosesEverything() {
     QVERIFY(kim.waitClosed());
     QVERIFY(lee.waitClosed());
     QVERIFY(refuses(desk.port));
-    QTRY_COMPARE_WITH_TIMEOUT(desk.manager->exits(), 1, kBoundMs);
+    QTRY_COMPARE_WITH_TIMEOUT(desk.editor->exits(), 1, kBoundMs);
 }
 
 void DesktopShellTest::dialogsHeldOpenWhileHundredClientsWork() {

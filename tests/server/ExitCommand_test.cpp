@@ -11,7 +11,7 @@
 
 #include "TempFolder.h"
 #include "common/platform/LocalBus.h"
-#include "server/app/ManagerLink.h"
+#include "server/app/EditorLink.h"
 #include "server/app/ShellThread.h"
 #include "server/app/ShellUi.h"
 
@@ -72,11 +72,11 @@ void onShell(ShellThread& shell, std::function<void()> job) {
 TEST(ExitCommand, AsksOnceAtATimeAndEndsOnlyOnYes) {
     test::TempFolder runtime;
     test::ScopedEnv env("ORVANE_RUNTIME_DIR", runtime.path().string());
-    Window manager(std::string(ManagerLink::kWindowTitle));
+    Window manager(std::string(EditorLink::kWindowTitle));
     ASSERT_TRUE(manager.opened());
 
     WaitingOperator op;
-    ManagerLink link(op);
+    EditorLink link(op);
     ShellThread shell;
     int ended = 0;
     ExitCommand exit(op, shell, link, [&] { ++ended; });

@@ -12,14 +12,14 @@
 #include "LogWait.h"
 #include "RunFile.h"
 #include "TempFolder.h"
+#include "common/InstallTrailer.h"
 #include "common/Secrets.h"
 #include "common/Settings.h"
 #include "setup/FileChecksum.h"
-#include "setup/InstallTrailer.h"
 
 namespace {
 
-using orvane::setup::InstallTrailer;
+using orvane::InstallTrailer;
 using orvane::test::ScopedEnv;
 using orvane::test::TempFolder;
 using namespace std::chrono_literals;

@@ -13,10 +13,10 @@
 #include <fstream>
 
 #include "TempFolder.h"
+#include "common/InstallTrailer.h"
 #include "common/Settings.h"
 #include "common/ui/Decoration.h"
 #include "common/ui/RecordingMessageBoxes.h"
-#include "setup/InstallTrailer.h"
 #include "setup/Launcher.h"
 #include "setup/SetupWindow.h"
 
@@ -36,8 +36,7 @@ struct LauncherFile {
     LauncherFile() {
         std::ofstream out(file, std::ios::binary);
         out << "program bytes"
-            << orvane::setup::InstallTrailer{"본사 메신저", "10.0.0.1", "9201", "kim", "pw"}
-                   .block();
+            << orvane::InstallTrailer{"본사 메신저", "10.0.0.1", "9201", "kim", "pw"}.block();
     }
 };
 

@@ -17,13 +17,13 @@
 #include "common/JsonText.h"
 #include "common/NumberText.h"
 #include "common/Paths.h"
+#include "common/platform/BusMessages.h"
 #include "common/platform/LocalBus.h"
 
 namespace orvane::tools {
 namespace {
 
 constexpr const char* kAllMsgFile = "Brel_AllMsg.txt";
-constexpr std::string_view kAspServerAllMsg = "ASP_SERVER_ALLMSG";
 
 // Status fields that are numbers in JSON.
 const std::set<std::string> kNumericFields = {
@@ -170,7 +170,8 @@ Outcome ServerControl::message() {
     if (!writeWhole(file, CodePage::toWire(text))) {
         return failed("cannot write " + file.string());
     }
-    if (!LocalBus::send(options_.windowTitle(), std::string(kAspServerAllMsg), options_.timeout)) {
+    if (!LocalBus::send(options_.windowTitle(), std::string(bus::kAspServerAllMsg),
+                        options_.timeout)) {
         return notRunning();
     }
     return done("the operator message was sent");

@@ -1,7 +1,7 @@
-#include "ServerControl.h"
+#include "HostedServerControl.h"
 
+#include "common/platform/BusMessages.h"
 #include "common/platform/LocalBus.h"
-#include "server/app/WindowMessages.h"
 
 namespace orvane::hosting {
 
@@ -9,21 +9,21 @@ std::string serverWindowTitle(std::string_view siteID, std::string_view serverID
     return std::string(siteID) + "_OrvaneServer(" + std::string(serverID) + ")";
 }
 
-ServerControl::ServerControl(std::filesystem::path programFolder, LogFn log)
+HostedServerControl::HostedServerControl(std::filesystem::path programFolder, LogFn log)
     : log_(std::move(log)), launcher_(makeProcessLauncher(std::move(programFolder))) {}
 
-void ServerControl::setLauncher(std::shared_ptr<const ServerLauncher> launcher) {
+void HostedServerControl::setLauncher(std::shared_ptr<const ServerLauncher> launcher) {
     std::lock_guard lock(launcherMutex_);
     launcher_ = std::move(launcher);
 }
 
-std::shared_ptr<const ServerLauncher> ServerControl::launcher() const {
+std::shared_ptr<const ServerLauncher> HostedServerControl::launcher() const {
     std::lock_guard lock(launcherMutex_);
     return launcher_;
 }
 
-ServerControl::Started ServerControl::startServer(const std::string& siteID,
-                                                  const std::string& serverID) const {
+HostedServerControl::Started HostedServerControl::startServer(const std::string& siteID,
+                                                              const std::string& serverID) const {
     if (isServerRunning(siteID, serverID)) {
         return {0, 0};
     }
@@ -36,26 +36,27 @@ ServerControl::Started ServerControl::startServer(const std::string& siteID,
     return {1, launched.pid};
 }
 
-int ServerControl::stopServer(Registry& registry, const std::string& siteID,
-                              const std::string& serverID) const {
+int HostedServerControl::stopServer(Registry& registry, const std::string& siteID,
+                                    const std::string& serverID) const {
     std::string title = serverWindowTitle(siteID, serverID);
     if (!LocalBus::exists(title)) {
         registry.clearPid(siteID, serverID);
         return 0;
     }
-    if (!LocalBus::post(title, std::string(server::kAspServerExit))) {
+    if (!LocalBus::post(title, std::string(bus::kAspServerExit))) {
         return -1;
     }
     registry.clearPid(siteID, serverID);
     return 1;
 }
 
-bool ServerControl::isServerRunning(const std::string& siteID, const std::string& serverID) const {
+bool HostedServerControl::isServerRunning(const std::string& siteID,
+                                          const std::string& serverID) const {
     return LocalBus::exists(serverWindowTitle(siteID, serverID));
 }
 
-bool ServerControl::startServers(Registry& registry, const std::string& siteID,
-                                 bool allSites) const {
+bool HostedServerControl::startServers(Registry& registry, const std::string& siteID,
+                                       bool allSites) const {
     auto rows = registry.openServers(siteID, allSites);
     if (!rows) {
         return false;
@@ -66,8 +67,8 @@ bool ServerControl::startServers(Registry& registry, const std::string& siteID,
     return true;
 }
 
-bool ServerControl::stopServers(Registry& registry, const std::string& siteID, bool allSites,
-                                int* failures) const {
+bool HostedServerControl::stopServers(Registry& registry, const std::string& siteID, bool allSites,
+                                      int* failures) const {
     auto rows = registry.openServers(siteID, allSites);
     if (!rows) {
         return false;
@@ -84,14 +85,14 @@ bool ServerControl::stopServers(Registry& registry, const std::string& siteID, b
     return true;
 }
 
-bool ServerControl::deleteServer(Registry& registry, const std::string& siteID,
-                                 const std::string& serverID) const {
+bool HostedServerControl::deleteServer(Registry& registry, const std::string& siteID,
+                                       const std::string& serverID) const {
     stopServer(registry, siteID, serverID);
     return registry.deleteServerRows(siteID, serverID);
 }
 
-bool ServerControl::tell(const std::string& siteID, const std::string& serverID,
-                         std::string_view message) const {
+bool HostedServerControl::tell(const std::string& siteID, const std::string& serverID,
+                               std::string_view message) const {
     std::string title = serverWindowTitle(siteID, serverID);
     if (!LocalBus::exists(title)) {
         return false;

@@ -6,7 +6,7 @@
 #include "common/CFieldTokenizer.h"
 #include "common/CodePage.h"
 
-namespace orvane::setup {
+namespace orvane {
 namespace {
 
 bool hasControl(std::string_view text) {
@@ -70,4 +70,4 @@ std::string InstallTrailer::block() const {
     return text;
 }
 
-}  // namespace orvane::setup
+}  // namespace orvane

@@ -1,4 +1,4 @@
-// The manager window's logic without widgets: the server dialog's checks in their order, and
+// The Pellmar window's logic without widgets: the server dialog's checks in their order, and
 // the two lists after add, modify, delete and sort, with the status bar's counts.
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 #include "common/CodePage.h"
 #include "common/db/Database.h"
 #include "common/db/Schema.h"
-#include "hosting/manager/ManagerActions.h"
-#include "hosting/manager/ServerForm.h"
-#include "hosting/manager/ServerLists.h"
+#include "hosting/console/ConsoleActions.h"
+#include "hosting/console/ServerForm.h"
+#include "hosting/console/ServerLists.h"
+#include "hosting/supervision/HostedServerControl.h"
 #include "hosting/supervision/HostingTexts.h"
 #include "hosting/supervision/HostingUi.h"
 #include "hosting/supervision/NoticeBoard.h"
-#include "hosting/supervision/ServerControl.h"
 
 namespace orvane::hosting {
 namespace {
@@ -165,10 +165,10 @@ class ManagerActionsTest : public ::testing::Test {
     test::ScopedEnv config_;
     test::ScopedEnv runtime_{"ORVANE_RUNTIME_DIR", (home_.path() / "run").string()};
     RecordingUi ui_;
-    ServerControl control_{home_.path(), [](std::string_view) {}};
+    HostedServerControl control_{home_.path(), [](std::string_view) {}};
     NoticeBoard notices_{home_.path(), [](std::string_view) {}};
     ServerLists lists_;
-    ManagerActions actions_{{control_, notices_, ui_, [](std::string_view) {}, "10.0.0.5", file(),
+    ConsoleActions actions_{{control_, notices_, ui_, [](std::string_view) {}, "10.0.0.5", file(),
                              [](std::function<void()> task) { task(); }},
                             lists_};
 };

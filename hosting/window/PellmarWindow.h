@@ -1,10 +1,10 @@
 #pragma once
-// The manager window of the hosting manager ("Pellmar"): the server list and the status list on
+// The window of the hosting manager ("Pellmar"): the server list and the status list on
 // two tabs, the site selector, the status bar, the buttons and menus that register, show,
 // modify and delete servers, start and stop them (one by one, all at once, now or after some
 // minutes) and send notices to their users.
 //
-// What the buttons and menus do is the core's ManagerActions over the core's ServerLists; the
+// What the buttons and menus do is the core's ConsoleActions over the core's ServerLists; the
 // window shows the lists, collects the dialogs' fields and answers the core's popups and
 // questions (its notice popup, its message boxes). Work the core hands back to the window's
 // thread (a confirmed delete, the delayed stop) is queued to this window's event loop.
@@ -19,8 +19,8 @@
 #include <memory>
 #include <optional>
 
-#include "hosting/manager/ManagerActions.h"
-#include "hosting/manager/ServerLists.h"
+#include "hosting/console/ConsoleActions.h"
+#include "hosting/console/ServerLists.h"
 #include "hosting/window/QtHostingUi.h"
 #include "hosting/window/ServerDialog.h"
 
@@ -46,7 +46,7 @@ namespace orvane::hosting::window {
 
 class ServerListsModel;
 
-class ManagerWindow : public QMainWindow {
+class PellmarWindow : public QMainWindow {
     Q_OBJECT
 
   public:
@@ -60,9 +60,9 @@ class ManagerWindow : public QMainWindow {
         std::chrono::milliseconds minute = std::chrono::minutes(1);
     };
 
-    ManagerWindow(const HostingServices& services, ui::MessageBoxes& boxes, Options options,
+    PellmarWindow(const HostingServices& services, ui::MessageBoxes& boxes, Options options,
                   QWidget* parent = nullptr);
-    ~ManagerWindow() override;
+    ~PellmarWindow() override;
 
     QTabWidget* tabs() const { return tabs_; }
     QTreeView* serverList() const { return serverList_; }
@@ -118,7 +118,7 @@ class ManagerWindow : public QMainWindow {
     void dropDialog(QPointer<ServerDialog>& dialog);
     // The core changed the lists: show them again, keeping the selection on its servers.
     void syncLists();
-    std::vector<ManagerActions::Key> selected(QTreeView* list) const;
+    std::vector<ConsoleActions::Key> selected(QTreeView* list) const;
     // The notice input dialog; the text, or nothing when cancelled.
     std::optional<QString> askNotice();
     void notify(const QString& text);
@@ -128,7 +128,7 @@ class ManagerWindow : public QMainWindow {
     const Options options_;
     QtHostingUi ui_;  // the core's popups and questions, answered by this window
     ServerLists lists_;
-    ManagerActions actions_;
+    ConsoleActions actions_;
 
     QTabWidget* tabs_ = nullptr;
     QComboBox* sites_ = nullptr;

@@ -4,10 +4,16 @@
 // and of another server that the server must never touch.
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/db/DatabaseLocation.h"
+#include "common/db/SiteKey.h"
+
+namespace orvane::db {
+class Database;
+}
 
 namespace orvane::test {
 
@@ -40,6 +46,16 @@ struct Organisation {
 
     // Writes the database file; throws on a database error.
     void writeDatabase(const db::DatabaseLocation& database) const;
+    // Where a hosting machine runs the server: its row's port and address, and open.
+    struct HostedAt {
+        int port = 0;
+        std::string ipAddr;
+    };
+
+    // Adds this organisation's server row, root group, groups and members under `site` to an
+    // existing database.
+    void writeServer(db::Database& db, const db::SiteKey& site,
+                     const std::optional<HostedAt>& hosted = std::nullopt) const;
 };
 
 }  // namespace orvane::test

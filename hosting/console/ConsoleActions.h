@@ -1,10 +1,10 @@
 #pragma once
-// What the buttons and menus of the manager window do, without widgets: refresh, register,
+// What the buttons and menus of the Pellmar window do, without widgets: refresh, register,
 // show and modify, delete, start and stop (selected, all), the shutdown menu with its delays
 // and cancel, and notices to all or to the selected servers. Results land in the ServerLists
 // the window shows, popups and questions go through HostingUi.
 //
-// Belongs to the window's thread: every call comes from there, and the manager window's own
+// Belongs to the window's thread: every call comes from there, and the Pellmar window's own
 // delayed stop hands its stop back to that thread through `onWindowThread` (the window posts
 // it to its event loop). Each call opens a database connection of its own for its length.
 
@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "common/db/DatabaseLocation.h"
-#include "hosting/manager/ServerForm.h"
-#include "hosting/manager/ServerLists.h"
+#include "hosting/console/ServerForm.h"
+#include "hosting/console/ServerLists.h"
 #include "hosting/registry/SiteDirectory.h"
 #include "hosting/supervision/DelayedStop.h"
 
@@ -27,13 +27,13 @@ namespace orvane::hosting {
 class HostingUi;
 class NoticeBoard;
 class Registry;
-class ServerControl;
+class HostedServerControl;
 
-class ManagerActions {
+class ConsoleActions {
   public:
     using Key = std::pair<std::string, std::string>;  // SiteID, ServerID
     struct Services {
-        ServerControl& control;
+        HostedServerControl& control;
         NoticeBoard& notices;
         HostingUi& ui;
         std::function<void(std::string_view)> log;
@@ -43,9 +43,9 @@ class ManagerActions {
         std::function<void(std::function<void()>)> onWindowThread;
     };
 
-    ManagerActions(Services services, ServerLists& lists);
-    ManagerActions(const ManagerActions&) = delete;
-    ManagerActions& operator=(const ManagerActions&) = delete;
+    ConsoleActions(Services services, ServerLists& lists);
+    ConsoleActions(const ConsoleActions&) = delete;
+    ConsoleActions& operator=(const ConsoleActions&) = delete;
 
     // The site selector: "전체보기", then the sites of the list (only it when the read failed,
     // whose text then goes to a message box).

@@ -10,12 +10,12 @@
 
 namespace orvane::db {
 
-class Connection {
+class DbConnection {
   public:
-    Connection() = default;
-    virtual ~Connection() = default;
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
+    DbConnection() = default;
+    virtual ~DbConnection() = default;
+    DbConnection(const DbConnection&) = delete;
+    DbConnection& operator=(const DbConnection&) = delete;
 
     // sql: the engine's own text (the dialect has translated it already).
     virtual std::unique_ptr<Statement> prepare(std::string_view sql) = 0;

@@ -22,13 +22,13 @@ namespace orvane::hosting {
 
 std::string serverWindowTitle(std::string_view siteID, std::string_view serverID);
 
-class ServerControl {
+class HostedServerControl {
   public:
     using LogFn = std::function<void(std::string_view)>;
 
     // programFolder: where OrvaneServer lives (this program's own folder). Starts servers as
     // processes until setLauncher says otherwise.
-    ServerControl(std::filesystem::path programFolder, LogFn log);
+    HostedServerControl(std::filesystem::path programFolder, LogFn log);
 
     void setLauncher(std::shared_ptr<const ServerLauncher> launcher);
     std::shared_ptr<const ServerLauncher> launcher() const;

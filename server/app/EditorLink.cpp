@@ -1,19 +1,19 @@
-#include "ManagerLink.h"
+#include "EditorLink.h"
 
 #include <string>
 
 #include "ShellTexts.h"
 #include "ShellUi.h"
-#include "WindowMessages.h"
 #include "common/Paths.h"
+#include "common/platform/BusMessages.h"
 #include "common/platform/LocalBus.h"
 #include "common/platform/ProcessStart.h"
 
 namespace orvane::server {
 
-void ManagerLink::show() {
+void EditorLink::show() {
     const std::string title(kWindowTitle);
-    if (LocalBus::post(title, std::string(kAspManagerShow))) {
+    if (LocalBus::post(title, std::string(bus::kAspManagerShow))) {
         return;
     }
     if (!startProgram(executableFolder() / kProgram, {})) {
@@ -21,8 +21,8 @@ void ManagerLink::show() {
     }
 }
 
-void ManagerLink::close() {
-    LocalBus::post(std::string(kWindowTitle), std::string(kAspManagerExit));
+void EditorLink::close() {
+    LocalBus::post(std::string(kWindowTitle), std::string(bus::kAspManagerExit));
 }
 
 }  // namespace orvane::server

@@ -1,4 +1,4 @@
-#include "ManagerWindow.h"
+#include "PellmarWindow.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -18,11 +18,11 @@
 
 #include "common/Settings.h"
 #include "common/ui/MessageBoxes.h"
+#include "common/ui/NoticeQueue.h"
 #include "hosting/channel/HostingServices.h"
 #include "hosting/supervision/HostingTexts.h"
 #include "hosting/window/Icons.h"
 #include "hosting/window/NoticeInputDialog.h"
-#include "common/ui/NoticeQueue.h"
 #include "hosting/window/ServerListsModel.h"
 
 namespace orvane::hosting::window {
@@ -48,7 +48,7 @@ SiteList readConfiguredSites() {
 
 }  // namespace
 
-ManagerWindow::ManagerWindow(const HostingServices& services, ui::MessageBoxes& boxes,
+PellmarWindow::PellmarWindow(const HostingServices& services, ui::MessageBoxes& boxes,
                              Options options, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint),
       services_(services),
@@ -82,7 +82,7 @@ ManagerWindow::ManagerWindow(const HostingServices& services, ui::MessageBoxes& 
                 }},
                lists_) {
     actions_.setMinuteLength(options_.minute);
-    setObjectName(QStringLiteral("ManagerWindow"));
+    setObjectName(QStringLiteral("PellmarWindow"));
     setWindowTitle(QStringLiteral("Pellmar"));
     setWindowIcon(icon(IconKind::Application));
     setMinimumSize(600, 360);
@@ -112,43 +112,43 @@ ManagerWindow::ManagerWindow(const HostingServices& services, ui::MessageBoxes& 
     buildStatusBar();
 
     sites_->addItem(q(texts::kAllSites));
-    connect(sites_, &QComboBox::currentIndexChanged, this, &ManagerWindow::refresh);
+    connect(sites_, &QComboBox::currentIndexChanged, this, &PellmarWindow::refresh);
     refresh();
     // The site list comes once the window is up: the central table may be slow to answer, and
     // its error box then stands over the window it belongs to.
-    QTimer::singleShot(0, this, &ManagerWindow::loadSites);
+    QTimer::singleShot(0, this, &PellmarWindow::loadSites);
     tabs_->setCurrentIndex(0);
     resize(760, 460);
 }
 
-ManagerWindow::~ManagerWindow() = default;
+PellmarWindow::~PellmarWindow() = default;
 
-void ManagerWindow::buildMenus() {
+void PellmarWindow::buildMenus() {
     QMenu* main = menuBar()->addMenu(QStringLiteral("메 뉴(&M)"));
-    main->addAction(QStringLiteral("새로 고침(&N)"), this, &ManagerWindow::refresh);
-    main->addAction(QStringLiteral("전체 실행(&A)"), this, &ManagerWindow::startAll);
+    main->addAction(QStringLiteral("새로 고침(&N)"), this, &PellmarWindow::refresh);
+    main->addAction(QStringLiteral("전체 실행(&A)"), this, &PellmarWindow::startAll);
     shutdownMenu_ = new QMenu(QStringLiteral("전체 종료(&E)"), this);
     shutdownMenu_->setObjectName(QStringLiteral("shutdownMenu"));
-    shutdownMenu_->addAction(QStringLiteral("바로 종료"), this, &ManagerWindow::stopNow);
+    shutdownMenu_->addAction(QStringLiteral("바로 종료"), this, &PellmarWindow::stopNow);
     for (int minutes : {1, 5, 10, 20}) {
         shutdownMenu_->addAction(QStringLiteral("%1분뒤 종료").arg(minutes), this,
                                  [this, minutes] { stopLater(minutes); });
     }
     shutdownMenu_->addSeparator();
-    shutdownMenu_->addAction(QStringLiteral("종료  취소"), this, &ManagerWindow::cancelDelayedStop);
+    shutdownMenu_->addAction(QStringLiteral("종료  취소"), this, &PellmarWindow::cancelDelayedStop);
     // The menu item opens the same choices as the button "전체종료(&B)".
     main->addMenu(shutdownMenu_);
-    main->addAction(QStringLiteral("창    닫기(&C)"), this, &ManagerWindow::closeRequested);
+    main->addAction(QStringLiteral("창    닫기(&C)"), this, &PellmarWindow::closeRequested);
     main->addSeparator();
-    main->addAction(QStringLiteral("종       료(&X)"), this, &ManagerWindow::exitRequested);
+    main->addAction(QStringLiteral("종       료(&X)"), this, &PellmarWindow::exitRequested);
 
     serverMenu_ = menuBar()->addMenu(QStringLiteral("서버메뉴"));
-    serverMenu_->addAction(QStringLiteral("실행"), this, &ManagerWindow::startSelected);
-    serverMenu_->addAction(QStringLiteral("종료"), this, &ManagerWindow::stopSelected);
-    serverMenu_->addAction(QStringLiteral("메세지전송"), this, &ManagerWindow::noticeToSelected);
+    serverMenu_->addAction(QStringLiteral("실행"), this, &PellmarWindow::startSelected);
+    serverMenu_->addAction(QStringLiteral("종료"), this, &PellmarWindow::stopSelected);
+    serverMenu_->addAction(QStringLiteral("메세지전송"), this, &PellmarWindow::noticeToSelected);
 }
 
-QTreeView* ManagerWindow::makeList(ServerListsModel* model, bool multiSelect) {
+QTreeView* PellmarWindow::makeList(ServerListsModel* model, bool multiSelect) {
     auto* list = new QTreeView(this);
     list->setModel(model);
     list->setRootIsDecorated(false);
@@ -170,7 +170,7 @@ QTreeView* ManagerWindow::makeList(ServerListsModel* model, bool multiSelect) {
     return list;
 }
 
-void ManagerWindow::sortBy(QTreeView* list, int column) {
+void PellmarWindow::sortBy(QTreeView* list, int column) {
     const bool servers = list == serverList_;
     if (servers) {
         lists_.sortServers(static_cast<std::size_t>(column));
@@ -194,7 +194,7 @@ void ManagerWindow::sortBy(QTreeView* list, int column) {
     list->header()->setSortIndicator(column, order);
 }
 
-void ManagerWindow::fitColumns(QTreeView* list) const {
+void PellmarWindow::fitColumns(QTreeView* list) const {
     const auto& model = *static_cast<ServerListsModel*>(list->model());
     for (int c = 0; c < model.columnCount(); ++c) {
         const int width =
@@ -205,7 +205,7 @@ void ManagerWindow::fitColumns(QTreeView* list) const {
     }
 }
 
-QWidget* ManagerWindow::buildServerTab() {
+QWidget* PellmarWindow::buildServerTab() {
     auto* page = new QWidget(this);
     serverList_ = makeList(serverRows_, false);
     serverList_->setObjectName(QStringLiteral("serverList"));
@@ -213,10 +213,10 @@ QWidget* ManagerWindow::buildServerTab() {
     auto* add = button(QStringLiteral("서버 등록(&A)..."), "registerButton", page);
     auto* info = button(QStringLiteral("정보 보기(&V)..."), "infoButton", page);
     auto* remove = button(QStringLiteral("서버 삭제(&D)"), "deleteButton", page);
-    connect(add, &QPushButton::clicked, this, &ManagerWindow::registerServer);
-    connect(info, &QPushButton::clicked, this, &ManagerWindow::showServerInfo);
-    connect(remove, &QPushButton::clicked, this, &ManagerWindow::deleteServer);
-    connect(serverList_, &QTreeView::doubleClicked, this, &ManagerWindow::showServerInfo);
+    connect(add, &QPushButton::clicked, this, &PellmarWindow::registerServer);
+    connect(info, &QPushButton::clicked, this, &PellmarWindow::showServerInfo);
+    connect(remove, &QPushButton::clicked, this, &PellmarWindow::deleteServer);
+    connect(serverList_, &QTreeView::doubleClicked, this, &PellmarWindow::showServerInfo);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(add);
     buttons->addWidget(info);
@@ -228,7 +228,7 @@ QWidget* ManagerWindow::buildServerTab() {
     return page;
 }
 
-QWidget* ManagerWindow::buildStatusTab() {
+QWidget* PellmarWindow::buildStatusTab() {
     auto* page = new QWidget(this);
     statusList_ = makeList(statusRows_, true);
     statusList_->setObjectName(QStringLiteral("statusList"));
@@ -242,14 +242,14 @@ QWidget* ManagerWindow::buildStatusTab() {
     auto* startAll = button(QStringLiteral("전체실행(&G)"), "startAllButton", page);
     auto* shutdown = button(QStringLiteral("전체종료(&B)"), "shutdownButton", page);
     auto* notice = button(QStringLiteral("전체 메세지(&M)"), "noticeAllButton", page);
-    connect(start, &QPushButton::clicked, this, &ManagerWindow::startSelected);
-    connect(stop, &QPushButton::clicked, this, &ManagerWindow::stopSelected);
-    connect(startAll, &QPushButton::clicked, this, &ManagerWindow::startAll);
+    connect(start, &QPushButton::clicked, this, &PellmarWindow::startSelected);
+    connect(stop, &QPushButton::clicked, this, &PellmarWindow::stopSelected);
+    connect(startAll, &QPushButton::clicked, this, &PellmarWindow::startAll);
     connect(shutdown, &QPushButton::clicked, this, [this, shutdown] {
         // The choices open at the button's top-left corner.
         shutdownMenu_->popup(shutdown->mapToGlobal(QPoint(0, 0)));
     });
-    connect(notice, &QPushButton::clicked, this, &ManagerWindow::noticeToAll);
+    connect(notice, &QPushButton::clicked, this, &PellmarWindow::noticeToAll);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {start, stop, startAll, shutdown, notice}) {
         buttons->addWidget(b);
@@ -261,7 +261,7 @@ QWidget* ManagerWindow::buildStatusTab() {
     return page;
 }
 
-void ManagerWindow::buildStatusBar() {
+void PellmarWindow::buildStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setSizeGripEnabled(false);
     for (int part = 0; part < 2; ++part) {
@@ -279,7 +279,7 @@ void ManagerWindow::buildStatusBar() {
     bar->addWidget(new QLabel(bar), 1);
 }
 
-void ManagerWindow::loadSites() {
+void PellmarWindow::loadSites() {
     const SiteList list = options_.readSites ? options_.readSites() : readConfiguredSites();
     if (!list.ok()) {
         services_.log("The site list cannot be read: " + list.error);
@@ -291,11 +291,11 @@ void ManagerWindow::loadSites() {
     }
 }
 
-QString ManagerWindow::statusText(int part) const {
+QString PellmarWindow::statusText(int part) const {
     return part >= 0 && part < 2 ? statusTexts_[part]->text() : QString();
 }
 
-void ManagerWindow::refresh() {
+void PellmarWindow::refresh() {
     actions_.refresh(sites_->currentText().toStdString());
     // Fresh rows come in the table's order, sorted by no column.
     serverList_->header()->setSortIndicatorShown(false);
@@ -303,11 +303,11 @@ void ManagerWindow::refresh() {
     syncLists();
 }
 
-void ManagerWindow::syncLists() {
+void PellmarWindow::syncLists() {
     struct Kept {
         QTreeView* list;
-        std::vector<ManagerActions::Key> keys;
-        std::optional<ManagerActions::Key> current;
+        std::vector<ConsoleActions::Key> keys;
+        std::optional<ConsoleActions::Key> current;
     };
     std::vector<Kept> kept;
     for (QTreeView* list : {serverList_, statusList_}) {
@@ -352,21 +352,21 @@ void ManagerWindow::syncLists() {
             .pixmap(side, side));
 }
 
-std::vector<ManagerActions::Key> ManagerWindow::selected(QTreeView* list) const {
+std::vector<ConsoleActions::Key> PellmarWindow::selected(QTreeView* list) const {
     const auto& model = *static_cast<ServerListsModel*>(list->model());
     QList<int> rows;
     for (const QModelIndex& index : list->selectionModel()->selectedRows()) {
         rows.append(index.row());
     }
     std::sort(rows.begin(), rows.end());
-    std::vector<ManagerActions::Key> keys;
+    std::vector<ConsoleActions::Key> keys;
     for (int row : rows) {
         keys.push_back(model.key(row));
     }
     return keys;
 }
 
-void ManagerWindow::registerServer() {
+void PellmarWindow::registerServer() {
     if (addDialog_) {
         addDialog_->raise();
         addDialog_->activateWindow();
@@ -377,20 +377,20 @@ void ManagerWindow::registerServer() {
         return;
     }
     addDialog_ = new ServerDialog(ServerDialog::Mode::Add, *first, boxes_, this);
-    connect(addDialog_, &ServerDialog::submitted, this, &ManagerWindow::addServer);
+    connect(addDialog_, &ServerDialog::submitted, this, &PellmarWindow::addServer);
     connect(addDialog_, &ServerDialog::closeRequested, this, [this] { dropDialog(addDialog_); });
     addDialog_->show();
 }
 
-void ManagerWindow::addServer() {
+void PellmarWindow::addServer() {
     const ServerForm form = addDialog_->form();
     dropDialog(addDialog_);
     actions_.add(form, sites_->currentText().toStdString());
     syncLists();
 }
 
-void ManagerWindow::showServerInfo() {
-    const std::vector<ManagerActions::Key> chosen = selected(serverList_);
+void PellmarWindow::showServerInfo() {
+    const std::vector<ConsoleActions::Key> chosen = selected(serverList_);
     if (chosen.empty() || infoDialog_) {
         return;
     }
@@ -400,19 +400,19 @@ void ManagerWindow::showServerInfo() {
     }
     infoSite_ = chosen.front().first;
     infoDialog_ = new ServerDialog(ServerDialog::Mode::Info, *first, boxes_, this);
-    connect(infoDialog_, &ServerDialog::submitted, this, &ManagerWindow::modifyServer);
+    connect(infoDialog_, &ServerDialog::submitted, this, &PellmarWindow::modifyServer);
     connect(infoDialog_, &ServerDialog::closeRequested, this, [this] { dropDialog(infoDialog_); });
     infoDialog_->show();
 }
 
-void ManagerWindow::modifyServer() {
+void PellmarWindow::modifyServer() {
     const ServerForm form = infoDialog_->form();
     dropDialog(infoDialog_);
     actions_.modify(form, infoSite_);
     syncLists();
 }
 
-void ManagerWindow::dropDialog(QPointer<ServerDialog>& dialog) {
+void PellmarWindow::dropDialog(QPointer<ServerDialog>& dialog) {
     if (dialog) {
         dialog->hide();
         dialog->deleteLater();
@@ -420,41 +420,41 @@ void ManagerWindow::dropDialog(QPointer<ServerDialog>& dialog) {
     dialog = nullptr;
 }
 
-void ManagerWindow::deleteServer() {
-    const std::vector<ManagerActions::Key> chosen = selected(serverList_);
+void PellmarWindow::deleteServer() {
+    const std::vector<ConsoleActions::Key> chosen = selected(serverList_);
     if (!chosen.empty()) {
         actions_.remove(chosen.front());
     }
 }
 
-void ManagerWindow::startSelected() {
+void PellmarWindow::startSelected() {
     actions_.startSelected(selected(statusList_));
     syncLists();
 }
 
-void ManagerWindow::stopSelected() {
+void PellmarWindow::stopSelected() {
     actions_.stopSelected(selected(statusList_));
     syncLists();
 }
 
-void ManagerWindow::startAll() {
+void PellmarWindow::startAll() {
     actions_.startAll();
     syncLists();
 }
 
-void ManagerWindow::stopNow() {
+void PellmarWindow::stopNow() {
     actions_.shutdown(0);
 }
 
-void ManagerWindow::stopLater(int minutes) {
+void PellmarWindow::stopLater(int minutes) {
     actions_.shutdown(minutes);
 }
 
-void ManagerWindow::cancelDelayedStop() {
+void PellmarWindow::cancelDelayedStop() {
     actions_.cancelShutdown();
 }
 
-std::optional<QString> ManagerWindow::askNotice() {
+std::optional<QString> PellmarWindow::askNotice() {
     NoticeInputDialog dialog(this);
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
@@ -462,30 +462,30 @@ std::optional<QString> ManagerWindow::askNotice() {
     return dialog.text();
 }
 
-void ManagerWindow::noticeToAll() {
+void PellmarWindow::noticeToAll() {
     if (const std::optional<QString> text = askNotice()) {
         actions_.noticeToAll(text->toStdString());
     }
 }
 
-void ManagerWindow::noticeToSelected() {
+void PellmarWindow::noticeToSelected() {
     if (const std::optional<QString> text = askNotice()) {
         actions_.noticeToSelected(text->toStdString(), selected(statusList_));
     }
 }
 
-void ManagerWindow::notify(const QString& text) {
+void PellmarWindow::notify(const QString& text) {
     services_.log(text.toStdString());
     notices_->post(text);
 }
 
-void ManagerWindow::closeEvent(QCloseEvent* event) {
+void PellmarWindow::closeEvent(QCloseEvent* event) {
     // The close box ends the hosting manager; the hosted servers keep running.
     event->ignore();
     emit exitRequested();
 }
 
-void ManagerWindow::changeEvent(QEvent* event) {
+void PellmarWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && isMinimized()) {
         emit closeRequested();

@@ -1,12 +1,12 @@
-#include "ManagerActions.h"
+#include "ConsoleActions.h"
 
 #include "common/db/Database.h"
 #include "common/db/DbError.h"
 #include "hosting/registry/Registry.h"
+#include "hosting/supervision/HostedServerControl.h"
 #include "hosting/supervision/HostingTexts.h"
 #include "hosting/supervision/HostingUi.h"
 #include "hosting/supervision/NoticeBoard.h"
-#include "hosting/supervision/ServerControl.h"
 
 namespace orvane::hosting {
 
@@ -23,19 +23,19 @@ db::DbDate today() {
 
 }  // namespace
 
-ManagerActions::ManagerActions(Services services, ServerLists& lists)
+ConsoleActions::ConsoleActions(Services services, ServerLists& lists)
     : services_(std::move(services)), lists_(lists), delayedStop_([this](const std::string&, bool) {
           services_.onWindowThread([this] { stopAll(); });
       }) {}
 
 template <class F>
-auto ManagerActions::withRegistry(F f) {
+auto ConsoleActions::withRegistry(F f) {
     db::Database db(services_.database);
     Registry registry(db, services_.hostAddress, services_.log);
     return f(registry);
 }
 
-std::vector<std::string> ManagerActions::siteSelector(const SiteList& sites) const {
+std::vector<std::string> ConsoleActions::siteSelector(const SiteList& sites) const {
     std::vector<std::string> entries{std::string(texts::kAllSites)};
     if (!sites.ok()) {
         services_.ui.message(sites.error);
@@ -45,7 +45,7 @@ std::vector<std::string> ManagerActions::siteSelector(const SiteList& sites) con
     return entries;
 }
 
-bool ManagerActions::refresh(const std::string& selectorText) {
+bool ConsoleActions::refresh(const std::string& selectorText) {
     return withRegistry([&](Registry& r) {
         auto rows = r.listServers(siteOf(selectorText));
         if (!rows) {
@@ -61,7 +61,7 @@ bool ManagerActions::refresh(const std::string& selectorText) {
     });
 }
 
-std::optional<ServerForm> ManagerActions::prepareAdd() {
+std::optional<ServerForm> ConsoleActions::prepareAdd() {
     std::optional<int> port = withRegistry([](Registry& r) { return r.nextPort(); });
     if (!port || services_.hostAddress.empty()) {
         return std::nullopt;
@@ -74,7 +74,7 @@ std::optional<ServerForm> ManagerActions::prepareAdd() {
     return f;
 }
 
-bool ManagerActions::add(const ServerForm& form, const std::string& selectorText) {
+bool ConsoleActions::add(const ServerForm& form, const std::string& selectorText) {
     std::string site = siteOf(selectorText);
     ServerRecord record = form.toRecord(site.empty() ? std::string(texts::kDefaultSite) : site);
     return withRegistry([&](Registry& r) {
@@ -93,7 +93,7 @@ bool ManagerActions::add(const ServerForm& form, const std::string& selectorText
     });
 }
 
-std::optional<ServerForm> ManagerActions::prepareInfo(const Key& server) {
+std::optional<ServerForm> ConsoleActions::prepareInfo(const Key& server) {
     std::optional<ServerRecord> r =
         withRegistry([&](Registry& reg) { return reg.readServer(server.first, server.second); });
     if (!r) {
@@ -102,7 +102,7 @@ std::optional<ServerForm> ManagerActions::prepareInfo(const Key& server) {
     return ServerForm::fromRecord(*r);
 }
 
-bool ManagerActions::modify(const ServerForm& form, const std::string& siteID) {
+bool ConsoleActions::modify(const ServerForm& form, const std::string& siteID) {
     ServerRecord record = form.toRecord(siteID);
     return withRegistry([&](Registry& r) {
         if (!r.modifyServer(record) ||
@@ -114,7 +114,7 @@ bool ManagerActions::modify(const ServerForm& form, const std::string& siteID) {
     });
 }
 
-void ManagerActions::remove(const Key& server) {
+void ConsoleActions::remove(const Key& server) {
     if (server.first.empty() || server.second.empty()) {
         return;
     }
@@ -134,7 +134,7 @@ void ManagerActions::remove(const Key& server) {
     });
 }
 
-std::string ManagerActions::label(const Key& server) const {
+std::string ConsoleActions::label(const Key& server) const {
     for (const StatusListRow& row : lists_.status()) {
         if (row.columns[0] == server.first && row.columns[1] == server.second) {
             return texts::serverLabel(row.columns[1], row.columns[2]);
@@ -143,8 +143,8 @@ std::string ManagerActions::label(const Key& server) const {
     return texts::serverLabel(server.second, "");
 }
 
-void ManagerActions::start(const Key& server, bool boxOnFailure) {
-    ServerControl::Started s = services_.control.startServer(server.first, server.second);
+void ConsoleActions::start(const Key& server, bool boxOnFailure) {
+    HostedServerControl::Started s = services_.control.startServer(server.first, server.second);
     if (s.status < 0) {
         std::string text = texts::startFailed(label(server));
         boxOnFailure ? services_.ui.message(text) : services_.ui.notify(text);
@@ -155,13 +155,13 @@ void ManagerActions::start(const Key& server, bool boxOnFailure) {
     }
 }
 
-void ManagerActions::startSelected(const std::vector<Key>& servers) {
+void ConsoleActions::startSelected(const std::vector<Key>& servers) {
     for (const Key& k : servers) {
         start(k, false);
     }
 }
 
-void ManagerActions::startAll() {
+void ConsoleActions::startAll() {
     std::vector<Key> all;
     for (const StatusListRow& row : lists_.status()) {
         all.emplace_back(row.columns[0], row.columns[1]);
@@ -171,7 +171,7 @@ void ManagerActions::startAll() {
     }
 }
 
-void ManagerActions::stopSelected(const std::vector<Key>& servers) {
+void ConsoleActions::stopSelected(const std::vector<Key>& servers) {
     withRegistry([&](Registry& r) {
         for (const Key& k : servers) {
             int result = services_.control.stopServer(r, k.first, k.second);
@@ -187,7 +187,7 @@ void ManagerActions::stopSelected(const std::vector<Key>& servers) {
     });
 }
 
-void ManagerActions::stopAll() {
+void ConsoleActions::stopAll() {
     std::vector<Key> all;
     for (const StatusListRow& row : lists_.status()) {
         all.emplace_back(row.columns[0], row.columns[1]);
@@ -208,7 +208,7 @@ void ManagerActions::stopAll() {
     }
 }
 
-void ManagerActions::shutdown(int minutes) {
+void ConsoleActions::shutdown(int minutes) {
     if (minutes == 0) {
         services_.ui.confirm(texts::kAskStopNow, [this](bool yes) {
             if (yes) {
@@ -228,12 +228,12 @@ void ManagerActions::shutdown(int minutes) {
     services_.notices.postNotice();
 }
 
-void ManagerActions::cancelShutdown() {
+void ConsoleActions::cancelShutdown() {
     services_.ui.notify(delayedStop_.cancel() ? texts::kDelayedStopCancelled
                                               : texts::kNoDelayedStop);
 }
 
-void ManagerActions::noticeToAll(const std::string& text) {
+void ConsoleActions::noticeToAll(const std::string& text) {
     if (!services_.notices.writeNoticeFile(text)) {
         services_.ui.message(texts::kNoticeFileFailed);
         return;
@@ -241,7 +241,7 @@ void ManagerActions::noticeToAll(const std::string& text) {
     services_.notices.postNotice();
 }
 
-void ManagerActions::noticeToSelected(const std::string& text, const std::vector<Key>& servers) {
+void ConsoleActions::noticeToSelected(const std::string& text, const std::vector<Key>& servers) {
     if (!services_.notices.writeNoticeFile(text)) {
         services_.ui.message(texts::kNoticeFileFailed);
     }

@@ -1,5 +1,5 @@
 #pragma once
-// The two lists of the manager window as plain rows of texts: the server list ("서버 정보")
+// The two lists of the Pellmar window as plain rows of texts: the server list ("서버 정보")
 // and the status list ("서버 상태"), kept in step (a server has one row in each), sorted by a
 // column's text compared byte by byte with one direction flag per list that flips on every
 // sort, and the counts of the status bar. A Qt model shows these rows; it holds no logic of

@@ -1,4 +1,4 @@
-#include "DesktopShell.h"
+#include "PellmarDesktopShell.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -11,7 +11,7 @@
 #include "common/ui/QtMessageBoxes.h"
 #include "hosting/channel/HostingServices.h"
 #include "hosting/window/Icons.h"
-#include "hosting/window/ManagerWindow.h"
+#include "hosting/window/PellmarWindow.h"
 #include "hosting/window/QtHostingUi.h"
 
 namespace orvane::hosting::window {
@@ -22,7 +22,7 @@ class DesktopShell final : public QObject, public PellmarShell {
   public:
     explicit DesktopShell(LogFn log)
         : log_(std::move(log)),
-          screenNotices_(new ui::NoticeQueue(ManagerWindow::kNoticeMs, nullptr, this)),
+          screenNotices_(new ui::NoticeQueue(PellmarWindow::kNoticeMs, nullptr, this)),
           ui_(this, {[this](const QString& t) { notify(t); },
                      [this](const QString& t) { boxes_.warning(QStringLiteral("Pellmar"), t); },
                      [this](const QString& t, std::function<void(bool)> answer) {
@@ -93,17 +93,17 @@ class DesktopShell final : public QObject, public PellmarShell {
             return;  // asked for before the program runs: it opens the window when it does
         }
         if (!window_) {
-            window_ = new ManagerWindow(*services_, boxes_, {});
-            connect(window_, &ManagerWindow::exitRequested, this, [this] { stop_->request(0); });
+            window_ = new PellmarWindow(*services_, boxes_, {});
+            connect(window_, &PellmarWindow::exitRequested, this, [this] { stop_->request(0); });
             // Hidden, not destroyed: a delayed stop chosen in the window keeps its time.
-            connect(window_, &ManagerWindow::closeRequested, window_, &QWidget::hide);
+            connect(window_, &PellmarWindow::closeRequested, window_, &QWidget::hide);
         } else {
             window_->refresh();
         }
         window_->showNormal();
         window_->raise();
         window_->activateWindow();
-        log_("The manager window is shown");
+        log_("The Pellmar window is shown");
     }
 
     void notify(const QString& text) {
@@ -127,14 +127,14 @@ class DesktopShell final : public QObject, public PellmarShell {
     QtHostingUi ui_;
     const HostingServices* services_ = nullptr;  // valid while run() runs
     StopSignal* stop_ = nullptr;                 // valid while run() runs
-    QPointer<ManagerWindow> window_;
+    QPointer<PellmarWindow> window_;
     std::unique_ptr<QMenu> trayMenu_;
     std::unique_ptr<QSystemTrayIcon> tray_;
 };
 
 }  // namespace
 
-std::unique_ptr<PellmarShell> makeDesktopShell(PellmarShell::LogFn log) {
+std::unique_ptr<PellmarShell> makePellmarDesktopShell(PellmarShell::LogFn log) {
     return std::make_unique<DesktopShell>(std::move(log));
 }
 

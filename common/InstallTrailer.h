@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvane::setup {
+namespace orvane {
 
 struct InstallTrailer {
     static constexpr std::size_t kSize = 256;
@@ -36,4 +36,4 @@ struct InstallTrailer {
     std::string block() const;
 };
 
-}  // namespace orvane::setup
+}  // namespace orvane

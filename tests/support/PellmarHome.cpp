@@ -52,32 +52,7 @@ std::string PellmarHome::hostAddress() {
 
 void PellmarHome::seedServer(const db::SiteKey& site, const Organisation& org, int port) {
     db::Database db(database_);
-    db::OrganisationRows rows(db, site);
-    db::ServerRow server;
-    server.serverName = org.serverName;
-    server.userCount = org.userCount;
-    server.groupVersion = org.groupVersion;
-    server.port = port;
-    server.ipAddr = hostAddress();
-    server.open = true;
-    rows.addServerInfo(server);
-    rows.addGroup("00", org.serverName, 0);
-    for (const SeedGroup& g : org.groups) {
-        rows.addGroup(g.groupID, g.name, g.position);
-    }
-    int position = 0;
-    for (const SeedMember& m : org.members) {
-        db::MemberRow row;
-        row.userID = m.userID;
-        row.userName = m.name;
-        row.passwd = m.password;
-        row.email = m.email;
-        row.groupID = m.groupID;
-        row.position = ++position;
-        row.mayPost = m.mayPost;
-        row.hpBp = m.mobile;
-        rows.addMember(row);
-    }
+    org.writeServer(db, site, Organisation::HostedAt{port, hostAddress()});
 }
 
 bool PellmarHome::startPellmar(const std::vector<std::string>& extraArgs) {
