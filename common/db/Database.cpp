@@ -46,6 +46,10 @@ void Database::close() {
 }
 
 DbConnection& Database::live() {
+    if (connection_ == nullptr) {
+        user_.adopt();
+    }
+    user_.check();
     if (connection_ != nullptr && connection_->lost()) {
         if (inTransaction_) {
             throw DbError(kConnectionFailure,

@@ -5,7 +5,8 @@
 //
 // Owns the engine's connection. Not thread-safe: one thread uses a connection (the store
 // thread of the messenger server, or a single-threaded program); a program with several
-// database threads opens one Database per thread. Every failure of the engine is thrown as
+// database threads opens one Database per thread (debug builds check that the thread which
+// opened the connection is the one using it). Every failure of the engine is thrown as
 // DbError. The connection opens lazily on first use, so a missing file is an engine error at
 // the first open of a record set.
 //
@@ -27,6 +28,7 @@
 #include "DbValue.h"
 #include "SqlDialect.h"
 #include "Statement.h"
+#include "common/OwningThread.h"
 
 namespace orvane::db {
 
@@ -78,6 +80,7 @@ class Database {
     std::unordered_map<std::string, std::unique_ptr<Statement>> statements_;
     std::unique_ptr<DbConnection> connection_;  // declared last: statements go first
     bool inTransaction_ = false;
+    OwningThread user_;  // the thread that opened the connection; checked in debug builds
 };
 
 }  // namespace orvane::db

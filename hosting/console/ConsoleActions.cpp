@@ -30,6 +30,7 @@ ConsoleActions::ConsoleActions(Services services, ServerLists& lists)
 
 template <class F>
 auto ConsoleActions::withRegistry(F f) {
+    owner_.check();
     db::Database db(services_.database);
     Registry registry(db, services_.hostAddress, services_.log);
     return f(registry);
@@ -144,6 +145,7 @@ std::string ConsoleActions::label(const Key& server) const {
 }
 
 void ConsoleActions::start(const Key& server, bool boxOnFailure) {
+    owner_.check();
     HostedServerControl::Started s = services_.control.startServer(server.first, server.second);
     if (s.status < 0) {
         std::string text = texts::startFailed(label(server));

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/OwningThread.h"
 #include "common/db/DatabaseLocation.h"
 #include "hosting/console/ServerForm.h"
 #include "hosting/console/ServerLists.h"
@@ -95,6 +96,7 @@ class ConsoleActions {
     ServerLists& lists_;
     std::chrono::milliseconds minute_{std::chrono::minutes(1)};
     DelayedStop delayedStop_;
+    OwningThread owner_;  // the window's thread; every action that reads the registry checks it
 };
 
 }  // namespace orvane::hosting

@@ -30,6 +30,9 @@ class ShellThread {
     bool run(Job job);
     void stop();
 
+    // True on the shell thread itself (the jobs' thread).
+    bool onThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+
   private:
     struct Entry {
         Job job;

@@ -1,5 +1,7 @@
 #include "WindowMessages.h"
 
+#include <cassert>
+
 #include "ExitCommand.h"
 #include "ShellThread.h"
 #include "common/platform/LocalBus.h"
@@ -18,7 +20,10 @@ std::unique_ptr<WindowMessages> WindowMessages::open(const std::string& title, S
     if (query) {
         answer = [self, query = std::move(query)](const std::string& request) {
             std::string text;
-            self->shell_.run([&] { text = query(request); });
+            self->shell_.run([&] {
+                assert(self->shell_.onThread());
+                text = query(request);
+            });
             return text;
         };
     }
@@ -42,6 +47,7 @@ WindowMessages::~WindowMessages() {
 }
 
 void WindowMessages::handle(const std::string& message) {
+    assert(shell_.onThread());
     if (message == bus::kAspServerExit) {
         targets_.exit.request();
     } else if (message == bus::kAspServerAllMsg) {

@@ -9,6 +9,22 @@
 #include "common/db/CMemberMDBSet.h"
 
 namespace orvane::data {
+
+namespace {
+thread_local int accessesHeld = 0;
+}  // namespace
+
+OrgChart::Access::Access(OrgChart& chart) : chart_(&chart), lock_(chart.mutex_) {
+    ++accessesHeld;
+}
+
+OrgChart::Access::~Access() {
+    --accessesHeld;
+}
+
+int OrgChart::accessesHeldHere() noexcept {
+    return accessesHeld;
+}
 namespace {
 
 const char* flag(bool b) {

@@ -68,15 +68,23 @@ class OrgChart {
         // reach the chart in another order than the store thread wrote them.
         void TakeOnlineChange(const OnlineChange& change) const;
 
+        ~Access();
+        Access(const Access&) = delete;
+        Access& operator=(const Access&) = delete;
+
       private:
         friend class OrgChart;
-        explicit Access(OrgChart& chart) : chart_(&chart), lock_(chart.mutex_) {}
+        explicit Access(OrgChart& chart);
         OrgChart* chart_;
         std::unique_lock<std::mutex> lock_;
     };
 
     // Takes the chart lock until the Access is destroyed.
     Access lock() { return Access(*this); }
+
+    // How many Accesses the calling thread holds now. The store thread checks that nobody
+    // waits for it with one held (debug builds), which is the deadlock the lock rule prevents.
+    static int accessesHeldHere() noexcept;
 
     // Replaces the chart by the groups and members of the server's rows (store thread; the
     // lock is held throughout). Adds the root row when the server has no group. False when a

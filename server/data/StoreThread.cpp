@@ -1,8 +1,10 @@
 #include "StoreThread.h"
 
+#include <cassert>
 #include <chrono>
 #include <utility>
 
+#include "OrgChart.h"
 #include "common/db/DbError.h"
 #include "common/db/Transaction.h"
 #include "server/metrics/ServerMetrics.h"
@@ -33,6 +35,10 @@ StoreThread::~StoreThread() {
     thread_.join();
 }
 
+void StoreThread::checkCallerMayWait() {
+    assert(OrgChart::accessesHeldHere() == 0);
+}
+
 void StoreThread::post(Job job) {
     {
         std::lock_guard lock(mutex_);
@@ -46,6 +52,7 @@ int StoreThread::runGrouped(Write write, int failure) {
         GroupedWrite alone{std::move(write), failure, nullptr, {}};
         return runWrite(*context_, alone);
     }
+    checkCallerMayWait();
     std::promise<int> done;
     std::future<int> result = done.get_future();
     post(Job{{},
@@ -62,6 +69,7 @@ void StoreThread::postGrouped(Write write, Committed committed) {
         }
         return;
     }
+    checkCallerMayWait();
     auto job = std::make_unique<GroupedWrite>(
         GroupedWrite{std::move(write), 0, nullptr, std::move(committed)});
     {

@@ -49,6 +49,7 @@ class StoreThread {
         if (std::this_thread::get_id() == threadId_) {
             return operation(*context_);
         }
+        checkCallerMayWait();
         std::promise<Result> done;
         std::future<Result> result = done.get_future();
         post(Job{[&](const OperationContext& ctx) {
@@ -100,6 +101,8 @@ class StoreThread {
     };
 
     void post(Job job);
+    // Debug builds: the caller holds no chart Access, which LoadChart would wait for here.
+    static void checkCallerMayWait();
     void loop(std::stop_token stop);
     // Store thread: the grouped writes at the front of the queue (the lock held on entry).
     std::vector<std::unique_ptr<GroupedWrite>> takeGroup();
