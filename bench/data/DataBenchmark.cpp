@@ -148,12 +148,12 @@ void BM_MemberReadWriteRoundTrip(benchmark::State& state) {
     for (auto _ : state) {
         orvane::data::MEMBER_INFO info;
         info.UserID = "u000305_7";
-        if (store.ReadMemberInfo(info) != 1 || info.UserID.empty()) {
+        if (store.ReadMemberInfo(info) != orvane::data::StoreResult::Done) {
             state.SkipWithError("member not read");
             break;
         }
         info.LoginTime = std::to_string(++n);  // a real change: the row is written each time
-        if (store.WriteMemberInfo(info, "") != 1) {
+        if (store.WriteMemberInfo(info, "") != orvane::data::StoreResult::Done) {
             state.SkipWithError("member not written");
             break;
         }

@@ -12,43 +12,43 @@ namespace orvane::data {
 
 using Ctx = const OperationContext&;
 
-int DataStore::ReadMemberInfo(MEMBER_INFO& info) {
+StoreResult DataStore::ReadMemberInfo(MEMBER_INFO& info) {
     return thread_.run([&](Ctx c) { return MemberOperations(c).ReadMemberInfo(info); });
 }
 
-int DataStore::WriteMemberInfo(const MEMBER_INFO& info, std::string_view newUserID) {
+StoreResult DataStore::WriteMemberInfo(const MEMBER_INFO& info, std::string_view newUserID) {
     return thread_.run([&](Ctx c) { return MemberOperations(c).WriteMemberInfo(info, newUserID); });
 }
 
-int DataStore::SetWebLogin(std::string_view userID) {
+StoreResult DataStore::SetWebLogin(std::string_view userID) {
     return thread_.run([&](Ctx c) { return MemberOperations(c).SetWebLogin(userID); });
 }
 
 // Left memos come in crowds (every sender to an absent user): they share transactions, and
 // count as stored only once committed.
-int DataStore::StoreLeftMemo(std::string_view request) {
-    int stored =
-        thread_.runGrouped([&](Ctx c) { return MemoOperations(c).StoreLeftMemo(request); }, 0);
-    server::ServerMetrics::instance().memoStored(stored == 1 ? 1 : 0);
+StoreResult DataStore::StoreLeftMemo(std::string_view request) {
+    StoreResult stored =
+        thread_.runGrouped([&](Ctx c) { return MemoOperations(c).StoreLeftMemo(request); });
+    server::ServerMetrics::instance().memoStored(stored == StoreResult::Done ? 1 : 0);
     return stored;
 }
 
-int DataStore::StoreLeftMemoMulti(std::string_view request) {
+StoreResult DataStore::StoreLeftMemoMulti(std::string_view request) {
     int stored = 0;
-    int result = thread_.runGrouped(
-        [&](Ctx c) {
-            stored = 0;
-            return MemoOperations(c).StoreLeftMemoMulti(request, &stored);
-        },
-        0);
-    server::ServerMetrics::instance().memoStored(result == 1 ? stored : 0);
+    StoreResult result = thread_.runGrouped([&](Ctx c) {
+        stored = 0;
+        return MemoOperations(c).StoreLeftMemoMulti(request, &stored);
+    });
+    server::ServerMetrics::instance().memoStored(result == StoreResult::Done ? stored : 0);
     return result;
 }
 
 void DataStore::PostLeftMemo(std::string request) {
     thread_.postGrouped(
         [request = std::move(request)](Ctx c) { return MemoOperations(c).StoreLeftMemo(request); },
-        [](int stored) { server::ServerMetrics::instance().memoStored(stored == 1 ? 1 : 0); });
+        [](StoreResult stored) {
+            server::ServerMetrics::instance().memoStored(stored == StoreResult::Done ? 1 : 0);
+        });
 }
 
 void DataStore::PostLeftMemoMulti(std::string request) {
@@ -58,54 +58,56 @@ void DataStore::PostLeftMemoMulti(std::string request) {
             *stored = 0;
             return MemoOperations(c).StoreLeftMemoMulti(request, stored.get());
         },
-        [stored](int result) {
-            server::ServerMetrics::instance().memoStored(result == 1 ? *stored : 0);
+        [stored](StoreResult result) {
+            server::ServerMetrics::instance().memoStored(result == StoreResult::Done ? *stored : 0);
         });
 }
 
-int DataStore::FetchLeftMemos(std::string_view userID, std::string& out, std::size_t maxWireBytes) {
+StoreResult DataStore::FetchLeftMemos(std::string_view userID, std::string& out,
+                                      std::size_t maxWireBytes) {
     return thread_.run(
         [&](Ctx c) { return MemoOperations(c).FetchLeftMemos(userID, out, maxWireBytes); });
 }
 
-int DataStore::HighestMessageID(std::string_view userID) {
+StoreValue<int> DataStore::HighestMessageID(std::string_view userID) {
     return thread_.run([&](Ctx c) { return MemoOperations(c).HighestMessageID(userID); });
 }
 
-int DataStore::ListNotices(std::string& out) {
+StoreResult DataStore::ListNotices(std::string& out) {
     return thread_.run([&](Ctx c) { return NoticeOperations(c).ListNotices(out); });
 }
 
-int DataStore::AddNotice(std::string_view request, int& key) {
+StoreResult DataStore::AddNotice(std::string_view request, int& key) {
     return thread_.run([&](Ctx c) { return NoticeOperations(c).AddNotice(request, key); });
 }
 
-int DataStore::ModifyNotice(std::string_view request) {
+StoreResult DataStore::ModifyNotice(std::string_view request) {
     return thread_.run([&](Ctx c) { return NoticeOperations(c).ModifyNotice(request); });
 }
 
-int DataStore::DeleteNotice(std::string_view keyText) {
+StoreResult DataStore::DeleteNotice(std::string_view keyText) {
     return thread_.run([&](Ctx c) { return NoticeOperations(c).DeleteNotice(keyText); });
 }
 
-int DataStore::GetNotice(std::string_view keyText, std::string& out) {
+StoreResult DataStore::GetNotice(std::string_view keyText, std::string& out) {
     return thread_.run([&](Ctx c) { return NoticeOperations(c).GetNotice(keyText, out); });
 }
 
-int DataStore::HighestNoticeID() {
+StoreValue<int> DataStore::HighestNoticeID() {
     return thread_.run([&](Ctx c) { return NoticeOperations(c).HighestNoticeID(); });
 }
 
-int DataStore::StoreWatchList(std::string_view request, int& code) {
-    return thread_.run([&](Ctx c) { return WatchListOperations(c).StoreWatchList(request, code); });
+StoreResult DataStore::StoreWatchList(std::string_view request, bool& watch) {
+    return thread_.run(
+        [&](Ctx c) { return WatchListOperations(c).StoreWatchList(request, watch); });
 }
 
-int DataStore::ClearWatchList(std::string_view ownerID, bool watch) {
+StoreResult DataStore::ClearWatchList(std::string_view ownerID, bool watch) {
     return thread_.run(
         [&](Ctx c) { return WatchListOperations(c).ClearWatchList(ownerID, watch); });
 }
 
-int DataStore::ReadWatchList(std::string_view request, std::string& out) {
+StoreResult DataStore::ReadWatchList(std::string_view request, std::string& out) {
     return thread_.run([&](Ctx c) { return WatchListOperations(c).ReadWatchList(request, out); });
 }
 
@@ -121,7 +123,7 @@ ServerInfo::SaveResult DataStore::SaveServerInfo(ServerInfo& info) {
     return thread_.run([&](Ctx c) { return info.SaveServerInfo(c); });
 }
 
-int DataStore::RenameRootGroup(std::string_view name) {
+StoreResult DataStore::RenameRootGroup(std::string_view name) {
     return thread_.run([&](Ctx c) { return ServerInfo::RenameRootGroup(c, name); });
 }
 

@@ -3,8 +3,10 @@
 // is handed to the store thread, runs there after the ones before it, and returns its result
 // to the calling thread, which waits meanwhile. Safe from any thread.
 //
-// Results are those the handlers expect: 1 success and 0 failure unless stated; "out"
-// arguments belong to the caller and are written only while it waits. Texts are UTF-8.
+// Every operation reports a StoreResult (or a StoreValue), with the meanings listed in the
+// operation classes (MemberOperations, MemoOperations, NoticeOperations, WatchListOperations);
+// the handlers turn it into the numbers of their replies. "Out" arguments belong to the caller
+// and are written only while it waits. Texts are UTF-8.
 //
 // Owns the store thread. Borrows the log, which must outlive it.
 
@@ -15,6 +17,7 @@
 #include "MEMBER_INFO.h"
 #include "OrgChart.h"
 #include "ServerInfo.h"
+#include "StoreResult.h"
 #include "StoreThread.h"
 
 namespace orvane::data {
@@ -24,50 +27,50 @@ class DataStore {
     DataStore(db::DatabaseLocation file, db::SiteKey site, DailyLog& log)
         : thread_(std::move(file), std::move(site), log) {}
 
-    // Members. ReadMemberInfo: 1 when the read ran (info.UserID emptied when the user has no
-    // row), 0 on an engine error. WriteMemberInfo: 1 written, 0 no such user or error.
-    // SetWebLogin: 1 when the user's row was found and its bWebLogin set, 0 otherwise.
-    int ReadMemberInfo(MEMBER_INFO& info);
-    int WriteMemberInfo(const MEMBER_INFO& info, std::string_view newUserID);
-    int SetWebLogin(std::string_view userID);
+    // Members. ReadMemberInfo: Done, NotFound (info.UserID emptied), EngineError, SecretError.
+    // WriteMemberInfo: Done, NotFound, EngineError, SecretError. SetWebLogin: Done, NotFound,
+    // EngineError.
+    StoreResult ReadMemberInfo(MEMBER_INFO& info);
+    StoreResult WriteMemberInfo(const MEMBER_INFO& info, std::string_view newUserID);
+    StoreResult SetWebLogin(std::string_view userID);
 
-    // Left memos. StoreLeftMemo: 1 stored, 0 not. StoreLeftMemoMulti: 1 done, 0 engine error.
-    // FetchLeftMemos: 1 memos delivered (also after an engine error), 0 none; it takes only as
-    // many as fit maxWireBytes (at least one), the rest stay for the next call.
-    // HighestMessageID: highest MessageID, 0 none, -1 engine error.
-    // Both return once the memos are committed (several callers' memos share a transaction).
-    int StoreLeftMemo(std::string_view request);
-    int StoreLeftMemoMulti(std::string_view request);
+    // Left memos. StoreLeftMemo, StoreLeftMemoMulti: Done, EngineError; both return once the
+    // memos are committed (several callers' memos share a transaction).
+    StoreResult StoreLeftMemo(std::string_view request);
+    StoreResult StoreLeftMemoMulti(std::string_view request);
     // The same two without waiting, for callers that report nothing: the memo is queued and
     // stored before any operation asked for later (a login's fetch of the left memos
     // included); a failure is logged. The caller is held back only while thousands wait.
     void PostLeftMemo(std::string request);
     void PostLeftMemoMulti(std::string request);
-    int FetchLeftMemos(std::string_view userID, std::string& out,
-                       std::size_t maxWireBytes = static_cast<std::size_t>(-1));
-    int HighestMessageID(std::string_view userID);
+    // Done, NotFound, EngineError (after which `out` may still hold memos already removed,
+    // which must be delivered); it takes only as many as fit maxWireBytes (at least one), the
+    // rest stay for the next call.
+    StoreResult FetchLeftMemos(std::string_view userID, std::string& out,
+                               std::size_t maxWireBytes = static_cast<std::size_t>(-1));
+    StoreValue<int> HighestMessageID(std::string_view userID);
 
-    // Notices. ListNotices: 1, 0 engine error. AddNotice: 1 added (key set), 0 not.
-    // ModifyNotice, DeleteNotice, GetNotice: 1 done/found, 0 no such key or error.
-    // HighestNoticeID: highest key, 0 none, -1 engine error.
-    int ListNotices(std::string& out);
-    int AddNotice(std::string_view request, int& key);
-    int ModifyNotice(std::string_view request);
-    int DeleteNotice(std::string_view keyText);
-    int GetNotice(std::string_view keyText, std::string& out);
-    int HighestNoticeID();
+    // Notices. ListNotices, AddNotice (key set): Done, EngineError. ModifyNotice, DeleteNotice,
+    // GetNotice: Done, NotFound (no such key), EngineError. HighestNoticeID: the highest key,
+    // NotFound when there is no notice, EngineError.
+    StoreResult ListNotices(std::string& out);
+    StoreResult AddNotice(std::string_view request, int& key);
+    StoreResult ModifyNotice(std::string_view request);
+    StoreResult DeleteNotice(std::string_view keyText);
+    StoreResult GetNotice(std::string_view keyText, std::string& out);
+    StoreValue<int> HighestNoticeID();
 
-    // Watch and block lists. StoreWatchList: the list code, 1 watch list or 3 block list.
-    // ClearWatchList, ReadWatchList: 1, 0 engine error.
-    int StoreWatchList(std::string_view request, int& code);
-    int ClearWatchList(std::string_view ownerID, bool watch);
-    int ReadWatchList(std::string_view request, std::string& out);
+    // Watch and block lists: Done, EngineError. StoreWatchList sets `watch` to the list the
+    // request names, also when the engine fails.
+    StoreResult StoreWatchList(std::string_view request, bool& watch);
+    StoreResult ClearWatchList(std::string_view ownerID, bool watch);
+    StoreResult ReadWatchList(std::string_view request, std::string& out);
 
     // The chart and the server information (see OrgChart and ServerInfo).
     bool LoadChart(OrgChart& chart, std::string_view serverName);
     void LoadServerInfo(ServerInfo& info);
     ServerInfo::SaveResult SaveServerInfo(ServerInfo& info);
-    int RenameRootGroup(std::string_view name);
+    StoreResult RenameRootGroup(std::string_view name);
 
     // Runs any other database work on the store thread.
     template <class F>

@@ -34,20 +34,20 @@ std::optional<std::string> storedPassword(const std::string& stored, const std::
 
 }  // namespace
 
-int MemberOperations::ReadMemberInfo(MEMBER_INFO& info) {
+StoreResult MemberOperations::ReadMemberInfo(MEMBER_INFO& info) {
     ctx_.log.write(info.UserID + " 사용자 Remote DB 검색시작");
     db::CMemberMDBSet set(&ctx_.db);
-    return runOnRecordSet(ctx_.log, set, ErrorText::Description, 0, [&] {
+    return runOnRecordSet(ctx_.log, set, ErrorText::Description, [&] {
         if (!openMatching(set, userFilter(ctx_.site, info.UserID))) {
             info.UserID.clear();
-            return 1;
+            return StoreResult::NotFound;
         }
         std::optional<std::string> password = Secrets::open(set.Passwd);
         if (!password) {
             ctx_.log.write(info.UserID +
                            ": the stored password cannot be opened with this "
                            "user's secret key");
-            return 0;
+            return StoreResult::SecretError;
         }
         info.UserID = lowerCase(set.UserID);
         info.Passwd = std::move(*password);
@@ -73,20 +73,20 @@ int MemberOperations::ReadMemberInfo(MEMBER_INFO& info) {
         info.bWritePublicMsg = set.bWritePublicMsg;
         info.bUseFirewall = set.bUseFirewall;
         info.bOpen = set.bOpen;
-        return 1;
+        return StoreResult::Done;
     });
 }
 
-int MemberOperations::WriteMemberInfo(const MEMBER_INFO& info, std::string_view newUserID) {
+StoreResult MemberOperations::WriteMemberInfo(const MEMBER_INFO& info, std::string_view newUserID) {
     db::CMemberMDBSet set(&ctx_.db);
-    int written = runOnRecordSet(ctx_.log, set, ErrorText::Description, 0, [&] {
+    StoreResult written = runOnRecordSet(ctx_.log, set, ErrorText::Description, [&] {
         if (!openMatching(set, userFilter(ctx_.site, info.UserID))) {
-            return 0;
+            return StoreResult::NotFound;
         }
         std::optional<std::string> password = storedPassword(set.Passwd, info.Passwd);
         if (!password) {
             ctx_.log.write(info.UserID + ": the password cannot be sealed; the row is not written");
-            return 0;
+            return StoreResult::SecretError;
         }
         set.edit();
         if (!newUserID.empty()) {
@@ -115,25 +115,24 @@ int MemberOperations::WriteMemberInfo(const MEMBER_INFO& info, std::string_view 
         set.bOpen = info.bOpen != 0;
         set.GroupID = info.GroupID;
         set.update();
-        return 1;
+        return StoreResult::Done;
     });
-    if (written == 0) {
-        return 0;
+    if (written == StoreResult::Done) {
+        ctx_.log.write(info.UserID + "사용자의 정보를 DB에 셋팅");
     }
-    ctx_.log.write(info.UserID + "사용자의 정보를 DB에 셋팅");
-    return 1;
+    return written;
 }
 
-int MemberOperations::SetWebLogin(std::string_view userID) {
+StoreResult MemberOperations::SetWebLogin(std::string_view userID) {
     db::CMemberMDBSet set(&ctx_.db);
-    return runOnRecordSet(ctx_.log, set, ErrorText::Description, 0, [&] {
+    return runOnRecordSet(ctx_.log, set, ErrorText::Description, [&] {
         if (!openMatching(set, userFilter(ctx_.site, userID))) {
-            return 0;
+            return StoreResult::NotFound;
         }
         set.edit();
         set.bWebLogin = true;
         set.update();
-        return 1;
+        return StoreResult::Done;
     });
 }
 

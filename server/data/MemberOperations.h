@@ -10,6 +10,7 @@
 
 #include "MEMBER_INFO.h"
 #include "OperationContext.h"
+#include "StoreResult.h"
 
 namespace orvane::data {
 
@@ -17,19 +18,18 @@ class MemberOperations {
   public:
     explicit MemberOperations(const OperationContext& ctx) : ctx_(ctx) {}
 
-    // Fills the record from the row of info.UserID. 1 when the read ran (UserID emptied and the
-    // other fields untouched when the user has no row); 0 on an engine error or when the stored
-    // password cannot be opened.
-    int ReadMemberInfo(MEMBER_INFO& info);
+    // Fills the record from the row of info.UserID. Done; NotFound when the user has no row
+    // (UserID emptied, the other fields untouched); EngineError; SecretError when the stored
+    // password cannot be opened. On an error the record may be partly filled.
+    StoreResult ReadMemberInfo(MEMBER_INFO& info);
 
     // Writes the record to the row of info.UserID; newUserID, when not empty, renames the user
-    // (lower-cased). An empty Passwd or UserName keeps the stored one. 1 written; 0 no such
-    // user, or an engine error.
-    int WriteMemberInfo(const MEMBER_INFO& info, std::string_view newUserID);
+    // (lower-cased). An empty Passwd or UserName keeps the stored one. Done; NotFound (no such
+    // user); EngineError; SecretError when the password cannot be sealed (nothing written).
+    StoreResult WriteMemberInfo(const MEMBER_INFO& info, std::string_view newUserID);
 
-    // Sets bWebLogin on the user's first row. 1 when the row was found and written; 0 no such
-    // user, or an engine error.
-    int SetWebLogin(std::string_view userID);
+    // Sets bWebLogin on the user's first row. Done; NotFound; EngineError.
+    StoreResult SetWebLogin(std::string_view userID);
 
   private:
     const OperationContext& ctx_;

@@ -28,29 +28,32 @@ void addMemo(const OperationContext& ctx, const std::string& recipient, const Me
 
 }  // namespace
 
-int MemoOperations::HighestMessageID(std::string_view userID) {
+StoreValue<int> MemoOperations::HighestMessageID(std::string_view userID) {
     db::CLeavedMemoMDBSet set(&ctx_.db);
-    return runOnRecordSet(ctx_.log, set, ErrorText::Description, -1, [&] {
+    return runOnRecordSet(ctx_.log, set, ErrorText::Description, [&]() -> StoreValue<int> {
         set.setSort("MessageID DESC");
         set.setMaxRows(1);
-        return openMatching(set, userFilter(ctx_.site, userID)) ? set.MessageID : 0;
+        if (!openMatching(set, userFilter(ctx_.site, userID))) {
+            return {StoreResult::NotFound};
+        }
+        return {StoreResult::Done, set.MessageID};
     });
 }
 
-int MemoOperations::StoreLeftMemo(std::string_view request) {
+StoreResult MemoOperations::StoreLeftMemo(std::string_view request) {
     CFieldTokenizer fields{std::string(request), '|'};
     std::string recipient = fields.next();
     Memo memo{fields.next(), fields.next(), fields.next(), fields.next()};
     try {
         addMemo(ctx_, recipient, memo);
-        return 1;
+        return StoreResult::Done;
     } catch (const db::DbError& e) {
         ctx_.log.write(e.composed());
-        return 0;
+        return StoreResult::EngineError;
     }
 }
 
-int MemoOperations::StoreLeftMemoMulti(std::string_view request, int* stored) {
+StoreResult MemoOperations::StoreLeftMemoMulti(std::string_view request, int* stored) {
     CFieldTokenizer fields{std::string(request), '|'};
     int count = decimalValue(fields.next());
     std::string list = fields.next();
@@ -65,25 +68,24 @@ int MemoOperations::StoreLeftMemoMulti(std::string_view request, int* stored) {
                 ++*stored;
             }
         }
-        return 1;
+        return StoreResult::Done;
     } catch (const db::DbError& e) {
         ctx_.log.write(e.description());
-        return 0;
+        return StoreResult::EngineError;
     }
 }
 
-int MemoOperations::FetchLeftMemos(std::string_view userID, std::string& out,
-                                   std::size_t maxWireBytes) {
-    constexpr int kInterrupted = -1;
+StoreResult MemoOperations::FetchLeftMemos(std::string_view userID, std::string& out,
+                                           std::size_t maxWireBytes) {
     db::CLeavedMemoMDBSet set(&ctx_.db);
     std::string list;
     std::size_t listWireBytes = 0;
     int count = 0;
-    int result = runOnRecordSet(ctx_.log, set, ErrorText::Description, kInterrupted, [&] {
+    StoreResult result = runOnRecordSet(ctx_.log, set, ErrorText::Description, [&] {
         db::Filter filter = userFilter(ctx_.site, userID);
         filter.push_back({"bRead", std::int64_t{0}});
         if (!openMatching(set, std::move(filter))) {
-            return 0;
+            return StoreResult::NotFound;
         }
         for (; !set.isEOF(); set.moveNext()) {
             std::string entry = "|" + set.SendedID + "|" + set.SendedName + "|" + set.SendedDate +
@@ -101,21 +103,19 @@ int MemoOperations::FetchLeftMemos(std::string_view userID, std::string& out,
             list += entry;
             ++count;
         }
-        return 1;
+        return StoreResult::Done;
     });
-    if (result == 0) {
-        return 0;
+    if (result == StoreResult::NotFound) {
+        return result;
     }
     server::ServerMetrics::instance().memosDelivered(static_cast<std::uint64_t>(count));
-    if (result == kInterrupted) {
-        if (count > 0) {
-            out = "|" + std::to_string(count) + list + "|";
-        }
-        return 1;
+    if (count > 0 || result == StoreResult::Done) {
+        out = "|" + std::to_string(count) + list + "|";
     }
-    out = "|" + std::to_string(count) + list + "|";
-    ctx_.log.write(std::string(userID) + "의 부재중에 받은 메세지송신");
-    return 1;
+    if (result == StoreResult::Done) {
+        ctx_.log.write(std::string(userID) + "의 부재중에 받은 메세지송신");
+    }
+    return result;
 }
 
 }  // namespace orvane::data

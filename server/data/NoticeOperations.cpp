@@ -47,18 +47,21 @@ db::Filter keyFilter(const db::SiteKey& site, std::string_view keyText) {
 
 }  // namespace
 
-int NoticeOperations::HighestNoticeID() {
+StoreValue<int> NoticeOperations::HighestNoticeID() {
     db::CNoticeMDBSet set(&ctx_.db);
-    return runOnRecordSet(ctx_.log, set, ErrorText::Description, -1, [&] {
+    return runOnRecordSet(ctx_.log, set, ErrorText::Description, [&]() -> StoreValue<int> {
         set.setSort("BoardItemID DESC");
         set.setMaxRows(1);
-        return openMatching(set, siteFilter(ctx_.site)) ? set.BoardItemID : 0;
+        if (!openMatching(set, siteFilter(ctx_.site))) {
+            return {StoreResult::NotFound};
+        }
+        return {StoreResult::Done, set.BoardItemID};
     });
 }
 
-int NoticeOperations::ListNotices(std::string& out) {
+StoreResult NoticeOperations::ListNotices(std::string& out) {
     db::CNoticeMDBSet set(&ctx_.db);
-    return runOnRecordSet(ctx_.log, set, ErrorText::Description, 0, [&] {
+    return runOnRecordSet(ctx_.log, set, ErrorText::Description, [&] {
         set.setSort("WriteDate DESC");
         set.setMaxRows(kListedNotices);
         openMatching(set, siteFilter(ctx_.site));
@@ -69,20 +72,22 @@ int NoticeOperations::ListNotices(std::string& out) {
                     set.Name + "|" + set.WriteDate + "|";
         }
         out = "|" + std::to_string(count) + "|" + rows;
-        return 1;
+        return StoreResult::Done;
     });
 }
 
-int NoticeOperations::AddNotice(std::string_view request, int& key) {
+StoreResult NoticeOperations::AddNotice(std::string_view request, int& key) {
     CFieldTokenizer fields{std::string(request), '|'};
     int kind = decimalValue(fields.next());
     fields.next();
     NoticeFields f = readFields(fields, kind);
-    if (HighestNoticeID() == -1) {
-        return 0;
+    // The key comes from the database; the lookup only makes sure the table can be read
+    // before a row is added (its failure is logged in its own form).
+    if (HighestNoticeID().result == StoreResult::EngineError) {
+        return StoreResult::EngineError;
     }
     db::CNoticeMDBSet set(&ctx_.db);
-    return runOnRecordSet(ctx_.log, set, ErrorText::Composed, 0, [&] {
+    return runOnRecordSet(ctx_.log, set, ErrorText::Composed, [&] {
         set.setMaxRows(1);
         openMatching(set, siteFilter(ctx_.site));
         set.addNew();
@@ -92,49 +97,49 @@ int NoticeOperations::AddNotice(std::string_view request, int& key) {
         set.update();
         set.moveLast();
         key = set.BoardItemID;
-        return 1;
+        return StoreResult::Done;
     });
 }
 
-int NoticeOperations::ModifyNotice(std::string_view request) {
+StoreResult NoticeOperations::ModifyNotice(std::string_view request) {
     CFieldTokenizer fields{std::string(request), '|'};
     int kind = decimalValue(fields.next());
     std::string keyText = fields.next();
     NoticeFields f = readFields(fields, kind);
     ctx_.log.write(keyText + "키를 가진 공지사항의 수정");
     db::CNoticeMDBSet set(&ctx_.db);
-    return runOnRecordSet(ctx_.log, set, ErrorText::Composed, 0, [&] {
+    return runOnRecordSet(ctx_.log, set, ErrorText::Composed, [&] {
         if (!openMatching(set, keyFilter(ctx_.site, keyText))) {
-            return 0;
+            return StoreResult::NotFound;
         }
         set.edit();
         setFields(set, f);
         set.update();
-        return 1;
+        return StoreResult::Done;
     });
 }
 
-int NoticeOperations::DeleteNotice(std::string_view keyText) {
+StoreResult NoticeOperations::DeleteNotice(std::string_view keyText) {
     ctx_.log.write(std::string(keyText) + "키를 가진 공지사항의 삭제");
     db::CNoticeMDBSet set(&ctx_.db);
-    return runOnRecordSet(ctx_.log, set, ErrorText::Description, 0, [&] {
+    return runOnRecordSet(ctx_.log, set, ErrorText::Description, [&] {
         if (!openMatching(set, keyFilter(ctx_.site, keyText))) {
-            return 0;
+            return StoreResult::NotFound;
         }
         set.deleteRow();
-        return 1;
+        return StoreResult::Done;
     });
 }
 
-int NoticeOperations::GetNotice(std::string_view keyText, std::string& out) {
+StoreResult NoticeOperations::GetNotice(std::string_view keyText, std::string& out) {
     db::CNoticeMDBSet set(&ctx_.db);
-    return runOnRecordSet(ctx_.log, set, ErrorText::Composed, 0, [&] {
+    return runOnRecordSet(ctx_.log, set, ErrorText::Composed, [&] {
         if (!openMatching(set, keyFilter(ctx_.site, keyText))) {
-            return 0;
+            return StoreResult::NotFound;
         }
         out = "|" + std::string(keyText) + "|" + set.Title + "|" + set.UserID + "|" + set.Name +
               "|" + set.WriteDate + "|" + set.Content + "|";
-        return 1;
+        return StoreResult::Done;
     });
 }
 

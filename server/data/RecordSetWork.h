@@ -1,11 +1,13 @@
 #pragma once
 // The frame every data operation puts around its record set: the work runs, the set is closed
-// when the work ends, and an engine error becomes a log line and the operation's failure
-// result instead of an exception. Runs on the calling thread (the store thread for the data
+// when the work ends, and an engine error becomes a log line and the operation's EngineError
+// instead of an exception. Runs on the calling thread (the store thread for the data
 // operations); the set and the log are borrowed for the call.
 
+#include <type_traits>
 #include <utility>
 
+#include "StoreResult.h"
 #include "common/DailyLog.h"
 #include "common/db/DbError.h"
 #include "common/db/RecordSet.h"
@@ -16,19 +18,20 @@ namespace orvane::data {
 // text with the error number. Each operation keeps the form its log lines always had.
 enum class ErrorText { Description, Composed };
 
-// Runs `work()` (which returns the operation's result) and closes `set` after it. When the
-// engine throws, the error's text goes to `log`, `set` is closed and `failure` is returned.
-// Closing a set twice is harmless, so the work may close it early.
+// Runs `work()` (which returns the operation's StoreResult or StoreValue) and closes `set`
+// after it. When the engine throws, the error's text goes to `log`, `set` is closed and
+// EngineError is returned. Closing a set twice is harmless, so the work may close it early.
 template <class Work>
-int runOnRecordSet(DailyLog& log, db::RecordSet& set, ErrorText text, int failure, Work&& work) {
+auto runOnRecordSet(DailyLog& log, db::RecordSet& set, ErrorText text, Work&& work) {
+    using Result = std::invoke_result_t<Work&>;
     try {
-        int result = std::forward<Work>(work)();
+        Result result = work();
         set.close();
         return result;
     } catch (const db::DbError& e) {
         log.write(text == ErrorText::Composed ? e.composed() : e.description());
         set.close();
-        return failure;
+        return Result{StoreResult::EngineError};
     }
 }
 

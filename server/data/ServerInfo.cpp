@@ -71,7 +71,8 @@ ServerInfo::SaveResult ServerInfo::SaveServerInfo(const OperationContext& ctx) {
             copyInto(set, v);
             set.update();
             set.close();
-            if (RenameRootGroup(ctx, v.ServerName) == 0) {
+            // A server without a root group gets one below, named after it.
+            if (RenameRootGroup(ctx, v.ServerName) == StoreResult::EngineError) {
                 return SaveResult::Failed;
             }
         }
@@ -84,17 +85,18 @@ ServerInfo::SaveResult ServerInfo::SaveServerInfo(const OperationContext& ctx) {
     }
 }
 
-int ServerInfo::RenameRootGroup(const OperationContext& ctx, std::string_view name) {
+StoreResult ServerInfo::RenameRootGroup(const OperationContext& ctx, std::string_view name) {
     db::CGroupMDBSet set(&ctx.db);
-    return runOnRecordSet(ctx.log, set, ErrorText::Composed, 0, [&] {
+    return runOnRecordSet(ctx.log, set, ErrorText::Composed, [&] {
         db::Filter filter = siteFilter(ctx.site);
         filter.push_back({"GroupID", std::string("00")});
-        if (openMatching(set, std::move(filter))) {
-            set.edit();
-            set.GroupName = name;
-            set.update();
+        if (!openMatching(set, std::move(filter))) {
+            return StoreResult::NotFound;
         }
-        return 1;
+        set.edit();
+        set.GroupName = name;
+        set.update();
+        return StoreResult::Done;
     });
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "OperationContext.h"
+#include "StoreResult.h"
 #include "common/db/SiteKey.h"
 
 namespace orvane::data {
@@ -58,9 +59,9 @@ class ServerInfo {
     // after the server, and adds the root group when the server has no group at all.
     SaveResult SaveServerInfo(const OperationContext& ctx);
 
-    // Sets GroupName of the server's root group ("00"). 1 (also when there is no root row);
-    // 0 on an engine error, logged in the long form.
-    static int RenameRootGroup(const OperationContext& ctx, std::string_view name);
+    // Sets GroupName of the server's root group ("00"). Done; NotFound when there is no root
+    // row; EngineError, logged in the long form.
+    static StoreResult RenameRootGroup(const OperationContext& ctx, std::string_view name);
 
   private:
     const db::SiteKey site_;

@@ -47,23 +47,22 @@ void StoreThread::post(Job job) {
     wake_.notify_one();
 }
 
-int StoreThread::runGrouped(Write write, int failure) {
+StoreResult StoreThread::runGrouped(Write write) {
     if (std::this_thread::get_id() == threadId_) {
-        GroupedWrite alone{std::move(write), failure, nullptr, {}};
+        GroupedWrite alone{std::move(write), nullptr, {}};
         return runWrite(*context_, alone);
     }
     checkCallerMayWait();
-    std::promise<int> done;
-    std::future<int> result = done.get_future();
-    post(Job{{},
-             std::make_unique<GroupedWrite>(GroupedWrite{std::move(write), failure, &done, {}})});
+    std::promise<StoreResult> done;
+    std::future<StoreResult> result = done.get_future();
+    post(Job{{}, std::make_unique<GroupedWrite>(GroupedWrite{std::move(write), &done, {}})});
     return result.get();
 }
 
 void StoreThread::postGrouped(Write write, Committed committed) {
     if (std::this_thread::get_id() == threadId_) {
-        GroupedWrite alone{std::move(write), 0, nullptr, {}};
-        int result = runWrite(*context_, alone);
+        GroupedWrite alone{std::move(write), nullptr, {}};
+        StoreResult result = runWrite(*context_, alone);
         if (committed) {
             committed(result);
         }
@@ -71,7 +70,7 @@ void StoreThread::postGrouped(Write write, Committed committed) {
     }
     checkCallerMayWait();
     auto job = std::make_unique<GroupedWrite>(
-        GroupedWrite{std::move(write), 0, nullptr, std::move(committed)});
+        GroupedWrite{std::move(write), nullptr, std::move(committed)});
     {
         std::unique_lock lock(mutex_);
         room_.wait(lock, [this] { return postedWrites_ < kMaxQueuedWrites; });
@@ -82,12 +81,12 @@ void StoreThread::postGrouped(Write write, Committed committed) {
 }
 
 // A grouped write that throws fails alone instead of ending the store thread or its group.
-int StoreThread::runWrite(const OperationContext& ctx, GroupedWrite& g) {
+StoreResult StoreThread::runWrite(const OperationContext& ctx, GroupedWrite& g) {
     try {
         return g.write(ctx);
     } catch (const std::exception& e) {
         ctx.log.write(e.what());
-        return g.failure;
+        return StoreResult::EngineError;
     }
 }
 
@@ -108,7 +107,7 @@ std::vector<std::unique_ptr<StoreThread::GroupedWrite>> StoreThread::takeGroup()
 
 void StoreThread::runGroup(const OperationContext& ctx,
                            std::vector<std::unique_ptr<GroupedWrite>>& group) {
-    std::vector<int> results;
+    std::vector<StoreResult> results;
     results.reserve(group.size());
     if (group.size() == 1) {
         results.push_back(runWrite(ctx, *group.front()));
@@ -127,7 +126,7 @@ void StoreThread::runGroup(const OperationContext& ctx,
     }
     for (std::size_t i = 0; i < group.size(); ++i) {
         GroupedWrite& g = *group[i];
-        int result = i < results.size() ? results[i] : g.failure;
+        StoreResult result = i < results.size() ? results[i] : StoreResult::EngineError;
         if (g.committed && i < results.size()) {
             g.committed(result);
         }

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "OperationContext.h"
+#include "StoreResult.h"
 
 namespace orvane::data {
 
@@ -69,15 +70,15 @@ class StoreThread {
     }
 
     // A short write that may share a transaction: it must not open one of its own, and handles
-    // the engine's errors itself (anything it throws fails it alone, with `failure`).
-    using Write = std::function<int(const OperationContext&)>;
+    // the engine's errors itself (anything it throws fails it alone, as an EngineError).
+    using Write = std::function<StoreResult(const OperationContext&)>;
     // Runs on the store thread once the write's transaction has committed, with its result.
-    using Committed = std::function<void(int result)>;
+    using Committed = std::function<void(StoreResult result)>;
 
     // Runs the write in one transaction with the grouped writes queued beside it and returns
-    // its result once that transaction has committed; `failure` when the commit fails. From
+    // its result once that transaction has committed; EngineError when the commit fails. From
     // the store thread itself it runs at once, on its own.
-    int runGrouped(Write write, int failure);
+    StoreResult runGrouped(Write write);
     // The same for a write whose result nobody waits for: queued, and the caller goes on; the
     // write logs its own failure, `committed` learns of its success. Later operations see it
     // (the queue keeps order). The caller waits only while kMaxQueuedWrites such writes are
@@ -91,8 +92,7 @@ class StoreThread {
   private:
     struct GroupedWrite {
         Write write;
-        int failure = 0;
-        std::promise<int>* result = nullptr;  // the waiting caller's; none for a posted write
+        std::promise<StoreResult>* result = nullptr;  // the waiting caller's; none if posted
         Committed committed;
     };
     struct Job {
@@ -108,7 +108,7 @@ class StoreThread {
     std::vector<std::unique_ptr<GroupedWrite>> takeGroup();
     // Store thread: runs them together and hands out their results after the commit.
     void runGroup(const OperationContext& ctx, std::vector<std::unique_ptr<GroupedWrite>>& group);
-    static int runWrite(const OperationContext& ctx, GroupedWrite& g);
+    static StoreResult runWrite(const OperationContext& ctx, GroupedWrite& g);
 
     const db::DatabaseLocation file_;
     const db::SiteKey site_;

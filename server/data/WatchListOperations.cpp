@@ -9,16 +9,14 @@
 
 namespace orvane::data {
 
-int WatchListOperations::StoreWatchList(std::string_view request, int& code) {
+StoreResult WatchListOperations::StoreWatchList(std::string_view request, bool& watch) {
     CFieldTokenizer fields{std::string(request), '|'};
     std::string owner = fields.next();
     int count = decimalValue(fields.next());
     std::string list = fields.next() + ";";
-    bool watch = fields.next() == "1";
-    code = watch ? 1 : 3;
+    watch = fields.next() == "1";
     db::CAntennaMDBSet set(&ctx_.db, watch);
-    // The list's kind is the answer even when the engine fails part way.
-    return runOnRecordSet(ctx_.log, set, ErrorText::Composed, code, [&] {
+    return runOnRecordSet(ctx_.log, set, ErrorText::Composed, [&] {
         set.setMaxRows(1);
         openMatching(set, userFilter(ctx_.site, owner));
         for (const std::string& entry : listEntries(list, count)) {
@@ -32,28 +30,28 @@ int WatchListOperations::StoreWatchList(std::string_view request, int& code) {
             set.ListID = entry;
             set.update();
         }
-        return code;
+        return StoreResult::Done;
     });
 }
 
-int WatchListOperations::ClearWatchList(std::string_view ownerID, bool watch) {
+StoreResult WatchListOperations::ClearWatchList(std::string_view ownerID, bool watch) {
     ctx_.log.write(std::string(ownerID) + "의 안테나 DB초기화");
     db::CAntennaMDBSet set(&ctx_.db, watch);
-    return runOnRecordSet(ctx_.log, set, ErrorText::Composed, 0, [&] {
+    return runOnRecordSet(ctx_.log, set, ErrorText::Composed, [&] {
         openMatching(set, userFilter(ctx_.site, ownerID));
         for (; !set.isEOF(); set.moveNext()) {
             set.deleteRow();
         }
-        return 1;
+        return StoreResult::Done;
     });
 }
 
-int WatchListOperations::ReadWatchList(std::string_view request, std::string& out) {
+StoreResult WatchListOperations::ReadWatchList(std::string_view request, std::string& out) {
     bool watch = !request.empty() && std::isdigit(static_cast<unsigned char>(request[0])) &&
                  request[0] != '0';
     std::string_view owner = request.empty() ? request : request.substr(1);
     db::CAntennaMDBSet set(&ctx_.db, watch);
-    int result = runOnRecordSet(ctx_.log, set, ErrorText::Composed, 0, [&] {
+    StoreResult result = runOnRecordSet(ctx_.log, set, ErrorText::Composed, [&] {
         openMatching(set, userFilter(ctx_.site, owner));
         std::string ids;
         int count = 0;
@@ -62,9 +60,9 @@ int WatchListOperations::ReadWatchList(std::string_view request, std::string& ou
         }
         out = count == 0 ? std::string()
                          : std::string(watch ? "1" : "0") + "|" + std::to_string(count) + "|" + ids;
-        return 1;
+        return StoreResult::Done;
     });
-    if (result == 0) {
+    if (result != StoreResult::Done) {
         out.clear();
     }
     return result;

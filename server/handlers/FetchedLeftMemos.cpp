@@ -32,8 +32,9 @@ int FetchedLeftMemos::storeBack(data::DataStore& store) const {
         std::string date = fields.next();
         std::string content = fields.next();
         fields.next();  // bMemo: every left memo is stored as a memo
-        stored += store.StoreLeftMemo("|" + recipientKey + "|" + sender + "|" + name + "|" + date +
-                                      "|" + content + "|1");
+        std::string request =
+            "|" + recipientKey + "|" + sender + "|" + name + "|" + date + "|" + content + "|1";
+        stored += store.StoreLeftMemo(request) == data::StoreResult::Done ? 1 : 0;
     }
     return stored;
 }

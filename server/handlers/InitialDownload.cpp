@@ -46,16 +46,17 @@ InitialDownload::Rows InitialDownload::fetch(const data::OperationContext& ctx,
     Rows rows;
     rows.member.UserID = user;
     rows.memberRead =
-        data::MemberOperations(ctx).ReadMemberInfo(rows.member) == 1 && !rows.member.UserID.empty();
+        data::MemberOperations(ctx).ReadMemberInfo(rows.member) == data::StoreResult::Done;
     if (!user.empty()) {
         data::WatchListOperations lists(ctx);
         lists.ReadWatchList("1" + user, rows.watch);
         lists.ReadWatchList("0" + user, rows.block);
     }
     const std::size_t limit = leftMemoTextLimit();
-    if (connection.closing() || !roomForMoreMemos(connection, limit) ||
-        data::MemoOperations(ctx).FetchLeftMemos(user, rows.memos, limit) != 1) {
-        rows.memos.clear();
+    if (!connection.closing() && roomForMoreMemos(connection, limit)) {
+        // Whatever the result, the text holds exactly the memos taken out of storage: none when
+        // the user has none, those removed before an engine error otherwise.
+        data::MemoOperations(ctx).FetchLeftMemos(user, rows.memos, limit);
     }
     data::NoticeOperations(ctx).ListNotices(rows.notices);
     return rows;
@@ -120,10 +121,12 @@ void InitialDownload::sendLeftMemos(const std::shared_ptr<net::Connection>& conn
             return;
         }
         memos.clear();
-        if (connection->closing() || !roomForMoreMemos(*connection, limit) ||
-            services_.store.FetchLeftMemos(user, memos, limit) != 1) {
+        if (connection->closing() || !roomForMoreMemos(*connection, limit)) {
             return;
         }
+        // As at the first fetch: what it took out of storage is in `memos`, and nothing ends
+        // the download.
+        services_.store.FetchLeftMemos(user, memos, limit);
     }
 }
 

@@ -32,7 +32,7 @@ std::string LeftMemo::request() const {
 }
 
 int LeftMemo::store(data::DataStore& store) const {
-    return store.StoreLeftMemo(request());
+    return wireResult(store.StoreLeftMemo(request()));
 }
 
 void LeftMemo::post(data::DataStore& store) const {

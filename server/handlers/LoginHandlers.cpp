@@ -79,7 +79,8 @@ LoginHandlers::Admission LoginHandlers::admit(const data::OperationContext& ctx,
     data::MemberOperations members(ctx);
     data::MEMBER_INFO member;
     member.UserID = request.user;
-    if (members.ReadMemberInfo(member) != 1) {
+    data::StoreResult read = members.ReadMemberInfo(member);
+    if (read != data::StoreResult::Done && read != data::StoreResult::NotFound) {
         return Admission{kMemberReadFailed, {}, {}, {}};
     }
     // Logging in again from the stored address replaces the older login without a word to it.
@@ -175,7 +176,7 @@ void LoginHandlers::webLogin(HandlerContext& context) {
     if (!context.connection) {
         return;
     }
-    if (services_.store.SetWebLogin(context.connection->userId()) == 1) {
+    if (services_.store.SetWebLogin(context.connection->userId()) == data::StoreResult::Done) {
         services_.server.Send_JustCommandMessage(context.connection, protocol::DIRECT_WEBLOGIN);
     }
 }
@@ -209,18 +210,18 @@ data::OnlineChange LoginHandlers::takeOffline(const data::OperationContext& ctx,
     data::MemberOperations members(ctx);
     data::MEMBER_INFO member;
     member.UserID = user;
-    int read = members.ReadMemberInfo(member);
+    data::StoreResult read = members.ReadMemberInfo(member);
     services_.server.log(user + " 사용자의 접속해지");
     data::OnlineChange change;
     change.user = user;
     // A failed read leaves the record blank: writing it back would wipe the profile.
-    if (read == 1) {
+    if (read == data::StoreResult::Done) {
         member.bUseFirewall = 0;
         member.bSetOffMsg = 0;
         member.bOnline = 0;
         member.OffMsg.clear();
         member.LogOutTime = minuteStamp(localNow());
-        if (members.WriteMemberInfo(member, {}) == 1) {
+        if (members.WriteMemberInfo(member, {}) == data::StoreResult::Done) {
             change.order = services_.chart.numberOnlineChange();
             change.groupID = member.GroupID;
         }

@@ -34,7 +34,7 @@ bool NoticeHandlers::mayWriteNotices(const HandlerContext& ctx) {
     }
     data::MEMBER_INFO member;
     member.UserID = ctx.connection->userId();
-    return services_.store.ReadMemberInfo(member) == 1 && !member.UserID.empty() &&
+    return services_.store.ReadMemberInfo(member) == data::StoreResult::Done &&
            member.bWritePublicMsg != 0;
 }
 
@@ -80,7 +80,7 @@ void NoticeHandlers::writeNotice(HandlerContext& ctx, std::string_view text) {
     std::vector<std::string> f = splitFields(text, 7);
     ctx.server.log(fromWire(f[3]) + "이 공지사항작성");
     int key = 0;
-    if (services_.store.AddNotice(fromWire(text), key) != 1) {
+    if (services_.store.AddNotice(fromWire(text), key) != data::StoreResult::Done) {
         refuse(ctx, kWrite);
         return;
     }
@@ -95,7 +95,7 @@ void NoticeHandlers::writeNotice(HandlerContext& ctx, std::string_view text) {
 void NoticeHandlers::changeNotice(HandlerContext& ctx, std::string_view text) {
     std::vector<std::string> f = splitFields(text, 4);
     ctx.server.log(fromWire(f[3]) + "이 공지사항 수정");
-    if (services_.store.ModifyNotice(fromWire(text)) != 1) {
+    if (services_.store.ModifyNotice(fromWire(text)) != data::StoreResult::Done) {
         refuse(ctx, kChange);
         return;
     }
@@ -106,7 +106,7 @@ void NoticeHandlers::deleteNotice(HandlerContext& ctx, std::string_view text) {
     std::vector<std::string> f = splitFields(text, 2);
     // A delete carries only the operation and the key: the writer's field is empty.
     ctx.server.log("이 공지사항 삭제");
-    if (services_.store.DeleteNotice(fromWire(f[1])) != 1) {
+    if (services_.store.DeleteNotice(fromWire(f[1])) != data::StoreResult::Done) {
         refuse(ctx, kDelete);
         return;
     }
@@ -116,9 +116,10 @@ void NoticeHandlers::deleteNotice(HandlerContext& ctx, std::string_view text) {
 void NoticeHandlers::requestPublicMessage(HandlerContext& ctx, std::string_view text) {
     std::vector<std::string> f = splitFields(text, 2);
     std::string notice;
-    if (services_.store.GetNotice(fromWire(f[0]), notice) != 1) {
+    data::StoreResult found = services_.store.GetNotice(fromWire(f[0]), notice);
+    if (found != data::StoreResult::Done) {
         ctx.server.SendBufferStructure(ctx.connection, protocol::RECEIVE_ERRORCODE,
-                                       resultText(protocol::REQUEST_PUBLICMSG, 0));
+                                       resultText(protocol::REQUEST_PUBLICMSG, wireResult(found)));
         return;
     }
     ctx.server.log(fromWire(f[0]) + "키를 갖는 공지사항 요청");
@@ -127,12 +128,13 @@ void NoticeHandlers::requestPublicMessage(HandlerContext& ctx, std::string_view 
 }
 
 void NoticeHandlers::webPublicMessage(HandlerContext& ctx) {
-    int newest = services_.store.HighestNoticeID();
-    if (newest <= 0) {
-        return;
+    data::StoreValue<int> newest = services_.store.HighestNoticeID();
+    if (!newest.done()) {
+        return;  // no notice yet, or an error the store has logged
     }
     std::string notice;
-    if (services_.store.GetNotice(std::to_string(newest), notice) != 1) {
+    if (services_.store.GetNotice(std::to_string(newest.value), notice) !=
+        data::StoreResult::Done) {
         return;
     }
     broadcastNotice(ctx, "|0" + toWire(notice));

@@ -39,8 +39,7 @@ void PresenceHandlers::userInfo(HandlerContext& context, std::string_view wireTe
     data::MEMBER_INFO member;
     member.UserID = userKey(wireText);
     services_.server.log(member.UserID + "의 자신의 정보요구");
-    if (services_.store.ReadMemberInfo(member) != 1 || member.UserID.empty() ||
-        !context.connection) {
+    if (services_.store.ReadMemberInfo(member) != data::StoreResult::Done || !context.connection) {
         return;
     }
     // The password goes only to its owner.
@@ -66,7 +65,7 @@ void PresenceHandlers::changeUserInfo(HandlerContext& context, std::string_view 
     member.UserID = userKey(f[0]);
     services_.server.log(member.UserID + "의 사용자정보 변경");
     int result = 0;
-    if (services_.store.ReadMemberInfo(member) == 1 && !member.UserID.empty()) {
+    if (services_.store.ReadMemberInfo(member) == data::StoreResult::Done) {
         applyProfile(member, f);
         result = storeProfile(member);
     }
@@ -97,7 +96,7 @@ void PresenceHandlers::applyProfile(data::MEMBER_INFO& m, const std::vector<std:
 }
 
 int PresenceHandlers::storeProfile(data::MEMBER_INFO& m) {
-    if (services_.store.WriteMemberInfo(m, {}) != 1) {
+    if (services_.store.WriteMemberInfo(m, {}) != data::StoreResult::Done) {
         return 0;
     }
     {

@@ -13,6 +13,10 @@
 namespace orvane::server {
 namespace {
 
+// CHANGE_ANTENNA's answer names the list stored to.
+constexpr int kWatchListStored = 1;
+constexpr int kBlockListStored = 3;
+
 void answer(HandlerContext& ctx, int command, int result) {
     ctx.server.SendBufferStructure(ctx.connection, protocol::RECEIVE_ERRORCODE,
                                    resultText(command, result));
@@ -39,9 +43,11 @@ void WatchListHandlers::changeAntenna(HandlerContext& ctx, std::string_view text
     }
     std::string_view rest = fields.rest();
     std::string request = "|" + ctx.connection->userId() + (rest.empty() ? "|" : fromWire(rest));
-    int code = 0;
-    services_.store.StoreWatchList(request, code);
-    answer(ctx, protocol::CHANGE_ANTENNA, code);
+    bool watch = false;
+    // The answer is the list's even when the engine failed part way (the store has logged it,
+    // and the rows added before it stay).
+    services_.store.StoreWatchList(request, watch);
+    answer(ctx, protocol::CHANGE_ANTENNA, watch ? kWatchListStored : kBlockListStored);
 }
 
 // |owner|kind|, kind "1" the watch list, anything else the block list.
@@ -51,7 +57,7 @@ void WatchListHandlers::initAntenna(HandlerContext& ctx, std::string_view text) 
         return;
     }
     bool watch = f[1] == "1";
-    int r = services_.store.ClearWatchList(ctx.connection->userId(), watch);
+    int r = wireResult(services_.store.ClearWatchList(ctx.connection->userId(), watch));
     answer(ctx, protocol::INIT_ANTENNA, watch ? r : r + 2);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Helpers the login, memo and presence handlers share for the text bodies they read and write:
 // splitting fields and walking lists with the protocol tokenizer, the canonical form of a user ID,
-// the result reply text and the sender-field rule.
+// the result reply text, a data operation's result as the replies count it, and the
+// sender-field rule.
 //
 // Pure functions (senderIsLoggedInUser reads the connection's fields); any thread.
 
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "server/data/StoreResult.h"
 #include "server/data/TextFields.h"
 
 namespace orvane::net {
@@ -41,6 +43,12 @@ std::string fromWire(std::string_view wire);
 
 // "|command|result|", the text of RECEIVE_ERRORCODE.
 std::string resultText(int command, int result);
+
+// A data operation's result as a reply counts it: 1 done, 0 not (no such row, or a failure
+// the store has logged).
+inline int wireResult(data::StoreResult result) {
+    return result == data::StoreResult::Done ? 1 : 0;
+}
 
 // "1" or "0".
 inline const char* flagText(bool value) {

@@ -75,10 +75,11 @@ TEST_F(ReconnectTest, ATransactionCutOffLeavesNothingAndFailsUntilItEnds) {
 
 TEST_F(ReconnectTest, TheStoreThreadReportsTheEngineErrorOnceAndCarriesOn) {
     orvane::data::DataStore store(database_, site_, log_);
-    ASSERT_EQ(store.StoreLeftMemo("|kim|lee|Lee|d|first|x|"), 1);
+    using orvane::data::StoreResult;
+    ASSERT_EQ(store.StoreLeftMemo("|kim|lee|Lee|d|first|x|"), StoreResult::Done);
     terminateOtherSessions();
-    EXPECT_EQ(store.StoreLeftMemo("|kim|lee|Lee|d|lost|x|"), 0);
-    EXPECT_EQ(store.StoreLeftMemo("|kim|lee|Lee|d|third|x|"), 1);
+    EXPECT_EQ(store.StoreLeftMemo("|kim|lee|Lee|d|lost|x|"), StoreResult::EngineError);
+    EXPECT_EQ(store.StoreLeftMemo("|kim|lee|Lee|d|third|x|"), StoreResult::Done);
     EXPECT_EQ(joined("SELECT MemoC FROM LeavedMemo WHERE SiteID = 'ambrel' AND ServerID = "
                      "'veltrasoft' ORDER BY MessageID"),
               "first,third");

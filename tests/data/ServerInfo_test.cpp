@@ -69,7 +69,7 @@ TEST_F(ServerInfoTest, DuplicateRowsAreRefusedAndNothingIsWritten) {
 TEST_F(ServerInfoTest, RenameRootGroupTouchesOnlyTheRoot) {
     sql("INSERT INTO GroupTbl VALUES ('veltrasoft', 'ambrel', '00', 'Old', 0), ('veltrasoft', "
         "'ambrel', '0001', 'Dept', 1)");
-    EXPECT_EQ(store_.RenameRootGroup("새 이름"), 1);
+    EXPECT_EQ(store_.RenameRootGroup("새 이름"), orvane::data::StoreResult::Done);
     EXPECT_EQ(joined("SELECT GroupName FROM GroupTbl WHERE SiteID = 'ambrel' AND ServerID = "
                      "'veltrasoft' ORDER BY rowid"),
               "새 이름,Dept");

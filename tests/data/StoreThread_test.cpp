@@ -19,6 +19,7 @@ namespace {
 
 using orvane::data::DataStore;
 using orvane::data::OperationContext;
+using orvane::data::StoreResult;
 
 class StoreThreadTest : public orvane::test::DataFixture {};
 
@@ -75,12 +76,13 @@ TEST_F(StoreThreadTest, SecondProcessWritesWhileTheStoreThreadWorks) {
     bool exited = false;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!exited && std::chrono::steady_clock::now() < deadline) {
-        failures += store.StoreLeftMemo("|kim|lee|Lee|d|memo " + std::to_string(ops) + "|x|") != 1;
+        failures += store.StoreLeftMemo("|kim|lee|Lee|d|memo " + std::to_string(ops) + "|x|") !=
+                    StoreResult::Done;
         orvane::data::MEMBER_INFO info;
         info.UserID = "kim";
-        failures += store.ReadMemberInfo(info) != 1 || info.UserID != "kim";
+        failures += store.ReadMemberInfo(info) != StoreResult::Done || info.UserID != "kim";
         info.LoginTime = std::to_string(ops);
-        failures += store.WriteMemberInfo(info, "") != 1;
+        failures += store.WriteMemberInfo(info, "") != StoreResult::Done;
         ++ops;
         exited = ::waitpid(pid, &status, WNOHANG) == pid;
     }
@@ -123,7 +125,7 @@ TEST_F(StoreThreadTest, GroupedLeftMemosAreCommittedBeforeTheirCallersHearOfThem
                 for (int i = 0; i < kMemos; ++i) {
                     std::string to = i % 2 == 0 ? "kim" : "lee";
                     if (store.StoreLeftMemo("|" + to + "|" + sender + "|이름|2026/12/14|메모 " +
-                                            std::to_string(i) + "|1") != 1) {
+                                            std::to_string(i) + "|1") != StoreResult::Done) {
                         ++failures;
                     }
                     EXPECT_EQ(orvane::test::scalar(own,
@@ -149,26 +151,27 @@ TEST_F(StoreThreadTest, GroupedLeftMemosAreCommittedBeforeTheirCallersHearOfThem
 
 TEST_F(StoreThreadTest, AGroupedWriteThatFailsLeavesTheOthersOfItsTransaction) {
     orvane::data::StoreThread store(database_, site_, log_);
-    std::vector<int> results(6, -1);
+    std::vector<StoreResult> results(6, StoreResult::NotFound);
     {
         std::vector<std::jthread> callers;
         for (int i = 0; i < 6; ++i) {
             callers.emplace_back([&, i] {
-                results[static_cast<std::size_t>(i)] = store.runGrouped(
-                    [i](const OperationContext& ctx) {
+                results[static_cast<std::size_t>(i)] =
+                    store.runGrouped([i](const OperationContext& ctx) {
                         if (i == 3) {
                             throw std::runtime_error("write " + std::to_string(i) + " failed");
                         }
                         ctx.db.execute(
                             "INSERT INTO Antenna VALUES ('veltrasoft', 'ambrel', 'g', 'w" +
                             std::to_string(i) + "')");
-                        return 1;
-                    },
-                    0);
+                        return StoreResult::Done;
+                    });
             });
         }
     }
-    EXPECT_EQ(results, (std::vector<int>{1, 1, 1, 0, 1, 1}));
+    const StoreResult done = StoreResult::Done;
+    EXPECT_EQ(results,
+              (std::vector<StoreResult>{done, done, done, StoreResult::EngineError, done, done}));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM Antenna WHERE UserID = 'g'"), "5");
 }
 
@@ -183,7 +186,7 @@ TEST_F(StoreThreadTest, PostedLeftMemosComeBeforeLaterOperationsAndSurviveTheSto
             store.PostLeftMemo("|kim|lee|이씨|2026/12/14|메모 " + std::to_string(i) + "|1");
         }
         std::string memos;
-        EXPECT_EQ(store.FetchLeftMemos("kim", memos), 1);
+        EXPECT_EQ(store.FetchLeftMemos("kim", memos), StoreResult::Done);
         EXPECT_TRUE(memos.starts_with("|300|")) << memos.substr(0, 20);
         for (int i = 0; i < kFlood; ++i) {
             store.PostLeftMemo("|lee|kim|김씨|2026/12/14|메모 " + std::to_string(i) + "|1");

@@ -60,7 +60,7 @@ TEST_F(DbmendTest, CreateDemoMakesADatabaseTheServerStartsOn) {
     }
     orvane::data::MEMBER_INFO kim;
     kim.UserID = "kim";
-    ASSERT_EQ(store.ReadMemberInfo(kim), 1);
+    ASSERT_EQ(store.ReadMemberInfo(kim), orvane::data::StoreResult::Done);
     EXPECT_EQ(kim.Passwd, "kim1234");
     EXPECT_EQ(store.run([](const orvane::data::OperationContext& ctx) {
         auto& st = ctx.db.prepare(
