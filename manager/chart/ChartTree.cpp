@@ -5,10 +5,7 @@
 
 namespace orvane::manager {
 
-namespace {
-
-// The last two characters of a code as a number (0 when they are not digits).
-int lastTwoDigits(std::string_view groupID) {
+int ChartTree::lastTwoDigits(std::string_view groupID) {
     if (groupID.size() < 2) {
         return 0;
     }
@@ -21,8 +18,6 @@ int lastTwoDigits(std::string_view groupID) {
     }
     return value;
 }
-
-}  // namespace
 
 void ChartTree::reset(const std::string& serverName) {
     if (observer_ != nullptr) {

@@ -42,6 +42,8 @@ class ChartTree {
     // The member whose ID is `userID`; null when none.
     ChartNode* findMember(std::string_view userID) const;
 
+    // The last two characters of a code as a number (0 when they are not digits).
+    static int lastTwoDigits(std::string_view groupID);
     // Two digits for a new sub-department of `group`: one more than the highest last two
     // digits of its sub-departments, 0 without any.
     static int nextNumber(const ChartNode& group);

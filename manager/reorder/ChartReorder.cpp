@@ -1,6 +1,8 @@
 #include "ChartReorder.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "common/CodePage.h"
 #include "hosting/protocol/HostingCommand.h"
@@ -49,6 +51,39 @@ std::int32_t positionAfterPrevious(const ChartNode& node) {
     }
     const ChartNode* previous = node.parent->child(node.row - 1);
     return previous->isMember() == node.isMember() ? previous->position() + 1 : 0;
+}
+
+// The last two digits of each sub-department of `group`, in display order.
+std::vector<int> departmentNumbers(const ChartNode& group) {
+    std::vector<int> numbers;
+    for (int row = group.firstDepartmentRow(); row < group.childCount(); ++row) {
+        numbers.push_back(ChartTree::lastTwoDigits(group.child(row)->group.groupID));
+    }
+    return numbers;
+}
+
+// The next-number rule over those digits (ChartTree::nextNumber without the tree).
+int nextNumberOf(const std::vector<int>& numbers) {
+    int n = 0;
+    for (int d : numbers) {
+        n = std::max(n, d) + 1;
+    }
+    return n;
+}
+
+// Whether re-coding the sub-departments of `group` depth-first, as recodeChildren does it,
+// gives every one of them two digits. A third digit would make the code unfindable on the next
+// load, where the department would be re-created under the root and its members dropped.
+bool subtreeCodesFit(const ChartNode& group) {
+    std::vector<int> numbers = departmentNumbers(group);
+    const int first = group.firstDepartmentRow();
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        numbers[i] = nextNumberOf(numbers);
+        if (numbers[i] > 99 || !subtreeCodesFit(*group.child(first + static_cast<int>(i)))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string twoDigitCode(const std::string& parentID, int number) {
@@ -172,7 +207,7 @@ DropOutcome ChartReorder::drop(ChartNode& dragged, ChartNode* target) {
             return {DropOutcome::Kind::SameText, &dragged, text};
         }
     }
-    if (target->childCount() >= 100) {
+    if (target->childCount() >= 100 || (!dragged.isMember() && !recodeFits(dragged, *target))) {
         return {DropOutcome::Kind::TooMany, &dragged, {}};
     }
     if (dragged.isMember()) {
@@ -181,6 +216,14 @@ DropOutcome ChartReorder::drop(ChartNode& dragged, ChartNode* target) {
         moveDepartment(dragged, *target);
     }
     return {DropOutcome::Kind::Moved, &dragged, {}};
+}
+
+bool ChartReorder::recodeFits(const ChartNode& department, const ChartNode& target) const {
+    // The department's new number counts it too, with its old code, at the row it will take.
+    std::vector<int> numbers = departmentNumbers(target);
+    const int own = ChartTree::lastTwoDigits(department.group.groupID);
+    numbers.insert(dropFirst_ ? numbers.begin() : numbers.end(), own);
+    return nextNumberOf(numbers) <= 99 && subtreeCodesFit(department);
 }
 
 void ChartReorder::moveMember(ChartNode& member, ChartNode& target) {

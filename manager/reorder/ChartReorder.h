@@ -16,7 +16,7 @@ struct DropOutcome {
         Moved,     // `node` is the moved item
         Ignored,   // no target, itself, its parent, its own subtree or a member
         SameText,  // message 143 with `text`
-        TooMany,   // message 144
+        TooMany,   // message 144: 100 children, or a code that would need a third digit
     };
     Kind kind = Kind::Ignored;
     ChartNode* node = nullptr;
@@ -45,6 +45,8 @@ class ChartReorder {
 
   private:
     void send(const ChartNode& node);
+    // True when moving `department` onto `target` leaves every new code two digits a level.
+    bool recodeFits(const ChartNode& department, const ChartNode& target) const;
     void moveMember(ChartNode& member, ChartNode& target);
     void moveDepartment(ChartNode& department, ChartNode& target);
     void recodeChildren(ChartNode& parent);

@@ -338,6 +338,66 @@ TEST_F(ChartRules, DropsThatMoveNothingAndTheTwoRefusals) {
     EXPECT_EQ(reorder.drop(dept("0003"), &dept("0002")).kind, DropOutcome::Kind::TooMany);
 }
 
+// A drop whose re-coding would need a third digit anywhere (the moved department's own code or
+// one below it) is refused as a full department is: such a code is not found on the next load.
+struct RecodeCase {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> groups;  // code, name; in display order
+    std::string dragged;
+    std::string target;
+    std::string newCode;  // empty: refused with 144, nothing sent
+};
+
+TEST(ChartDrop, ARecodeNeedingAThirdDigitIsRefused) {
+    const RecodeCase cases[] = {
+        {"the target's next number would be 100",
+         {{"0000", "가"}, {"000000", "이동"}, {"0099", "나"}},
+         "000000",
+         "00",
+         ""},
+        {"the target's next number is 99",
+         {{"0000", "가"}, {"000000", "이동"}, {"0097", "나"}},
+         "000000",
+         "00",
+         "0099"},
+        {"a sub-department of the moved one would get 100",
+         {{"0000", "가"}, {"0001", "나"}, {"000100", "이동"}, {"00010098", "하나"},
+          {"00010099", "둘"}},
+         "000100",
+         "0000",
+         ""},
+        {"a department deeper down would get 100",
+         {{"0000", "가"}, {"0001", "나"}, {"000100", "이동"}, {"00010000", "하나"},
+          {"0001000099", "둘"}, {"0001000098", "셋"}},
+         "000100",
+         "0000",
+         ""},
+    };
+    for (const RecodeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChartTree tree;
+        tree.reset("서버");
+        RecordingSink sink;
+        ChartReorder reorder(tree, sink);
+        int position = 0;
+        for (const auto& [id, name] : c.groups) {
+            ASSERT_NE(tree.applyGroup(group(id, name, position++)), nullptr) << id;
+        }
+        tree.applyMember(member("m", "엠", c.dragged, 0));
+        ChartNode* dragged = tree.findDepartment(c.dragged);
+        DropOutcome out = reorder.drop(*dragged, tree.findDepartment(c.target));
+        if (c.newCode.empty()) {
+            EXPECT_EQ(out.kind, DropOutcome::Kind::TooMany);
+            EXPECT_TRUE(sink.sent.empty());
+            EXPECT_EQ(tree.findDepartment(c.dragged), dragged);  // nothing moved
+        } else {
+            ASSERT_EQ(out.kind, DropOutcome::Kind::Moved);
+            EXPECT_EQ(out.node->group.groupID, c.newCode);
+            EXPECT_EQ(tree.findMember("m")->member.groupID, c.newCode);
+        }
+    }
+}
+
 TEST_F(ChartRules, AMemberDroppedFirstWhenSortIsSet) {
     tree.applyGroup(group("0001", "본부", 0));
     tree.applyGroup(group("000100", "영업", 0));
