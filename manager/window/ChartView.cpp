@@ -35,6 +35,26 @@ ChartView::ChartView(ChartModel& model, QWidget* parent) : QTreeView(parent), mo
             endDrag();
         }
     });
+    // Delete and Ctrl+D stay active while the mouse drags: deleting the dragged item (or a
+    // department above it) frees its node, and with it the drag.
+    connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex& from, int first, int last) {
+                for (int row = first; row <= last; ++row) {
+                    forgetIfInside(ChartModel::nodeOf(model_.index(row, 0, from)));
+                }
+            });
+}
+
+void ChartView::forgetIfInside(const ChartNode* leaving) {
+    if (leaving == nullptr) {
+        return;
+    }
+    if (pressedNode_ != nullptr && leaving->contains(pressedNode_)) {
+        pressedNode_ = nullptr;
+    }
+    if (dragged_ != nullptr && leaving->contains(dragged_)) {
+        endDrag();
+    }
 }
 
 bool ChartView::event(QEvent* event) {

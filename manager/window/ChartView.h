@@ -5,7 +5,8 @@
 // the drop target (its parent when the mouse is within 10 pixels of the top edge; the dragged
 // item itself outside the view), an item the mouse rests on for 500 ms opens, and releasing
 // the button reports the drop. Whether a drag may start is the window's answer to
-// dragRequested(). A QWidget of the GUI thread.
+// dragRequested(). An item removed while it is dragged (or pressed) ends the drag. A QWidget of
+// the GUI thread.
 
 #include <QPoint>
 #include <QTimer>
@@ -48,6 +49,8 @@ class ChartView : public QTreeView {
     void dragTo(const QPoint& pos);
     void hoverElapsed();
     void endDrag();
+    // Drops the press and the drag when `leaving` (a node about to be removed) holds them.
+    void forgetIfInside(const ChartNode* leaving);
 
     ChartModel& model_;
     bool pressed_ = false;
