@@ -205,7 +205,7 @@ int main(int argc, char** argv) {
         ChartWindow window(target, PeerPrograms(serverWindow, ORVANE_BIN_DIR "/Pellmar", {}), boxes,
                            views);
         bool loaded = false;
-        QObject::connect(&window, &ChartWindow::chartLoaded, [&] { loaded = true; });
+        QObject::connect(&window.session(), &ChartSession::chartLoaded, [&] { loaded = true; });
 
         // Opening, with a 5 ms ticker whose longest gap is how long the window was unable to
         // react while the chart arrived.
@@ -231,7 +231,8 @@ int main(int argc, char** argv) {
         QTimer::singleShot(0, [&] { tripped = true; });
         spinUntil([&] { return tripped; }, 10000);
         const double tripMs = secondsSince(tripStart) * 1000;
-        const int nodes = window.tree().root() ? countNodes(*window.tree().root()) : 0;
+        const int nodes =
+            window.session().tree().root() ? countNodes(*window.session().tree().root()) : 0;
         std::printf("opening %d departments + %d members (%d tree items)\n", departments, members,
                     nodes);
         std::printf("  start to filled tree:            %7.3f s%s\n", openSeconds,
@@ -245,17 +246,18 @@ int main(int argc, char** argv) {
         window.execute(CMD_START_EDIT);
         std::vector<ChartNode*> depts;
         std::vector<ChartNode*> people;
-        collect(*window.tree().root(), depts, people);
+        collect(*window.session().tree().root(), depts, people);
         const int adds = changes * 4 / 10;
         const int steps = changes * 3 / 10;
         const int deletes = changes * 2 / 10;
         const int tops = changes - adds - steps - deletes;
+        auto* view = window.findChild<ChartView*>(QStringLiteral("chartView"));
         const auto sessionStart = Clock::now();
-        window.view().selectNode(depts.front());
+        view->selectNode(depts.front());
         window.execute(CMD_ADD);
-        AddDialog* dialog = window.addDialog();
+        auto* dialog = window.findChild<AddDialog*>(QStringLiteral("addDialog"));
         for (int i = 0; i < adds && dialog != nullptr; ++i) {
-            window.view().selectNode(depts[static_cast<std::size_t>(i) % depts.size()]);
+            view->selectNode(depts[static_cast<std::size_t>(i) % depts.size()]);
             MemberForm& form = dialog->form();
             char id[16];
             std::snprintf(id, sizeof id, "n%05d", i);
@@ -270,15 +272,15 @@ int main(int argc, char** argv) {
             dialog->close();
         }
         for (int i = 0; i < steps; ++i) {
-            window.view().selectNode(people[static_cast<std::size_t>(i * 7) % people.size()]);
+            view->selectNode(people[static_cast<std::size_t>(i * 7) % people.size()]);
             window.execute(i % 2 == 0 ? CMD_STEP_DOWN : CMD_STEP_UP);
         }
         for (int i = 0; i < deletes; ++i) {
-            window.view().selectNode(people[people.size() - 1 - static_cast<std::size_t>(i)]);
+            view->selectNode(people[people.size() - 1 - static_cast<std::size_t>(i)]);
             window.execute(CMD_DELETE);
         }
         for (int i = 0; i < tops; ++i) {
-            window.view().selectNode(depts[depts.size() - 1 - static_cast<std::size_t>(i)]);
+            view->selectNode(depts[depts.size() - 1 - static_cast<std::size_t>(i)]);
             window.execute(CMD_MOVE_TOP);
         }
         const double madeSeconds = secondsSince(sessionStart);
@@ -303,7 +305,7 @@ int main(int argc, char** argv) {
         std::printf("  members stored afterwards:       %7lld (expected %d)\n",
                     static_cast<long long>(stored), members + adds - deletes);
         rc = filled && committed && stored == members + adds - deletes ? 0 : 1;
-        window.link().shut();
+        window.session().link().shut();
     }
     if (serverPid > 0) {
         ::kill(serverPid, SIGKILL);

@@ -88,6 +88,12 @@ bool ManagerInfoViews::transactionCommitted() {
     return true;
 }
 
+void ManagerInfoViews::transactionFailed() {
+    if (install_) {
+        install_->transactionFailed();
+    }
+}
+
 void ManagerInfoViews::setServer(const std::string& serverName, const std::string& address) {
     if (install_) {
         install_->setServer({serverName, address});

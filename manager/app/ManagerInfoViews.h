@@ -13,7 +13,7 @@
 
 #include "common/ComponentFactory.h"
 #include "common/db/SiteKey.h"
-#include "manager/window/InfoViews.h"
+#include "manager/session/InfoViews.h"
 
 class QWidget;
 
@@ -44,6 +44,7 @@ class ManagerInfoViews final : public InfoViews {
     void installRequested(const ChartNode& departmentOrMember) override;
     void memberAdded(const hosting::MemberRecord& member) override;
     bool transactionCommitted() override;
+    void transactionFailed() override;
     void setServer(const std::string& serverName, const std::string& address) override;
 
   private:

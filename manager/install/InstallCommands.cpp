@@ -47,7 +47,7 @@ QString InstallCommands::noticeText(const QString& name, bool sent) {
 }
 
 void InstallCommands::appendMember(InstallEntry entry) {
-    queue_.append(std::move(entry));
+    edited_.push_back(std::move(entry));
 }
 
 void InstallCommands::queueMember(InstallEntry entry) {
@@ -68,12 +68,20 @@ void InstallCommands::queueDepartment(const InstallDepartment& department) {
 }
 
 void InstallCommands::transactionCommitted() {
+    for (InstallEntry& entry : edited_) {
+        queue_.append(std::move(entry));
+    }
+    edited_.clear();
     if (queue_.empty()) {
         boxes_.information(QString::fromUtf8(kCaption),
                            QStringLiteral("데이터가 성공적으로 저장되었습니다."));
         return;
     }
     openDialog();
+}
+
+void InstallCommands::transactionFailed() {
+    edited_.clear();
 }
 
 void InstallCommands::closeDialogAndEmpty() {

@@ -3,11 +3,15 @@
 // dialog (at most one, modeless), the mail thread and the notices 32808 / 32809 (2 s each,
 // one after another, while the window stays usable).
 //
-//   appendMember          a member added in an edit session (no dialog yet)
+//   appendMember          a member added in an edit session: kept aside until the session's
+//                         answer (no dialog yet)
 //   queueMember           설치파일전송 on a member: warns about a doubtful address (32806),
 //                         queues the member anyway and opens the dialog
 //   queueDepartment       설치파일전송 on a department: its whole subtree, depth-first
-//   transactionCommitted  LOAD_OK: message 200 when nothing is queued, else the dialog
+//   transactionCommitted  LOAD_OK: the session's members join the queue; message 200 when
+//                         nothing is queued, else the dialog
+//   transactionFailed     LOAD_FAILED or a load lost with the link: the session's members are
+//                         dropped (they were never stored, so their accounts do not exist)
 //
 // Confirming the dialog stores the message in every entry, hands the entries to the mail
 // thread when the check box is on, and empties the queue. The accounts are read from the
@@ -20,6 +24,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "InstallDialog.h"
 #include "InstallMailThread.h"
@@ -59,6 +64,7 @@ class InstallCommands : public QObject {
     void queueMember(InstallEntry entry);
     void queueDepartment(const InstallDepartment& department);
     void transactionCommitted();
+    void transactionFailed();
 
     // The notice texts 32808 and 32809.
     static QString noticeText(const QString& name, bool sent);
@@ -83,6 +89,7 @@ class InstallCommands : public QObject {
     std::string settingsApplication_;
     InstallServer server_;
     InstallQueue queue_;
+    std::vector<InstallEntry> edited_;  // added in the open edit session, not yet committed
     QPointer<InstallDialog> dialog_;
     std::unique_ptr<ui::NoticeQueue> notices_;
     std::unique_ptr<InstallMailThread> mail_;

@@ -1,8 +1,8 @@
 #pragma once
 // The members waiting for the install-notice mail, in the order they were queued. Members
-// come from the member add of the editor and from the command 설치파일전송; only confirming the
-// install dialog or a new 설치파일전송 over an open dialog empties the queue, so members added in
-// an edit that failed stay queued. A value owned by the window's install commands; GUI thread.
+// come from an edit session once it is committed and from the command 설치파일전송; only
+// confirming the install dialog or a new 설치파일전송 over an open dialog empties the queue. A
+// value owned by the window's install commands; GUI thread.
 
 #include <cstddef>
 #include <string>

@@ -11,7 +11,6 @@
 #include "common/Paths.h"
 #include "common/ui/MessageBoxes.h"
 #include "common/ui/NoticePopup.h"
-#include "hosting/protocol/HostingCommand.h"
 #include "manager/chart/ChartPictures.h"
 #include "manager/editor/ManagerTexts.h"
 #include "manager/window/AddDialog.h"
@@ -20,53 +19,29 @@
 
 namespace orvane::manager {
 
-using namespace hosting;
-using namespace std::chrono_literals;
-
 namespace {
 
 QString q(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-// How long the exit sequence waits for the answer to the LOAD_END it sent.
-constexpr int kExitWaitMs = 10000;
-// How long a just-started hosting manager may take to listen.
-constexpr auto kPellmarStartPatience = 15s;
-
 }  // namespace
 
 ChartWindow::ChartWindow(LinkTarget target, PeerPrograms peers, ui::MessageBoxes& boxes,
                          InfoViews& views, QWidget* parent)
     : QWidget(parent),
-      target_(std::move(target)),
-      peers_(std::move(peers)),
       boxes_(boxes),
-      views_(views),
-      model_(std::make_unique<ChartModel>(tree_)),
-      link_(std::make_unique<HostingLink>(target_)),
-      editor_(tree_, *link_),
-      reorder_(tree_, *link_) {
+      session_(std::make_unique<ChartSession>(std::move(target), std::move(peers), boxes, views)),
+      model_(std::make_unique<ChartModel>(session_->tree())) {
     setWindowTitle(q(texts::kWindowTitle));
     setWindowFlag(Qt::WindowStaysOnTopHint);
     setMinimumSize(420, 420);
     resize(520, 640);
     buildWidgets();
+    bindSession();
     bindKeys();
-
-    connect(link_.get(), &HostingLink::connected, this, &ChartWindow::onConnected);
-    connect(link_.get(), &HostingLink::connectFailed, this, &ChartWindow::onConnectFailed);
-    connect(link_.get(), &HostingLink::closed, this, &ChartWindow::onLinkClosed);
-    connect(link_.get(), &HostingLink::packetReceived, this, &ChartWindow::onPacket);
-    views_.setSender([link = link_.get()](std::string_view packet) { return link->write(packet); });
-
-    alive_.setInterval(kAliveMs);
-    connect(&alive_, &QTimer::timeout, this, &ChartWindow::onTick);
     blink_.setInterval(kBlinkMs);
     connect(&blink_, &QTimer::timeout, this, &ChartWindow::onBlink);
-    exitBound_.setSingleShot(true);
-    exitBound_.setInterval(kExitWaitMs);
-    connect(&exitBound_, &QTimer::timeout, this, &ChartWindow::finishExit);
 }
 
 ChartWindow::~ChartWindow() {
@@ -78,12 +53,18 @@ ChartWindow::~ChartWindow() {
 
 void ChartWindow::buildWidgets() {
     menuButton_ = new QPushButton(q(texts::kMenuButton), this);
+    menuButton_->setObjectName(QStringLiteral("menuButton"));
     menuButton_->setToolTip(q(texts::k32798MenuTip));
     startButton_ = new QPushButton(q(texts::kStartButton), this);
+    startButton_->setObjectName(QStringLiteral("startButton"));
     applyButton_ = new QPushButton(applyIcon(), q(texts::kApplyButton), this);
+    applyButton_->setObjectName(QStringLiteral("applyButton"));
     status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("statusLabel"));
     indicator_ = new QLabel(this);
+    indicator_->setObjectName(QStringLiteral("editIndicator"));
     title_ = new QLabel(this);
+    title_->setObjectName(QStringLiteral("titleLabel"));
     strip_ = new QLabel(QStringLiteral("OrvaneManager 2.0"), this);
     strip_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     strip_->setStyleSheet(QStringLiteral("color: rgb(120, 120, 120); font-size: 10px;"));
@@ -94,10 +75,12 @@ void ChartWindow::buildWidgets() {
         line->setFrameShadow(QFrame::Sunken);
     }
     view_ = new ChartView(*model_, this);
+    view_->setObjectName(QStringLiteral("chartView"));
     notice_ = new ui::NoticePopup(kNoticeMs, this);
+    notice_->setObjectName(QStringLiteral("notice"));
 
     connect(menuButton_, &QPushButton::clicked, this, [this] {
-        if (!serverStillRuns()) {
+        if (!session_->serverStillRuns()) {
             return;
         }
         std::unique_ptr<QMenu> menu = buildMenu(nullptr, false);
@@ -112,6 +95,17 @@ void ChartWindow::buildWidgets() {
     connect(view_, &ChartView::dropped, this, &ChartWindow::onDropped);
     connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ChartWindow::onSelectionChanged);
+}
+
+void ChartWindow::bindSession() {
+    ChartSession* s = session_.get();
+    s->setEditWarning([this] { return askEditWarning(); });
+    connect(s, &ChartSession::editModeChanged, this, &ChartWindow::onEditModeChanged);
+    connect(s, &ChartSession::chartReset, this, &ChartWindow::onChartReset);
+    connect(s, &ChartSession::expandRequested, this,
+            [this](const ChartNode* node) { view_->expand(model_->indexOf(node)); });
+    connect(s, &ChartSession::notice, notice_, &ui::NoticePopup::showMessage);
+    connect(s, &ChartSession::finished, this, &ChartWindow::onFinished);
 }
 
 void ChartWindow::bindKeys() {
@@ -159,25 +153,12 @@ void ChartWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 bool ChartWindow::start() {
-    if (!peers_.serverRunning()) {
-        boxes_.error(q(texts::kWindowTitle), q(texts::k212NoServer));
+    if (!session_->start()) {
         return false;
     }
-    bool justStarted = false;
-    if (!peers_.pellmarRunning()) {
-        justStarted = peers_.startPellmar();
-        if (!justStarted) {
-            boxes_.error(q(texts::kCaption), q(texts::k203PellmarFailed));
-        }
-    }
-    openLink(justStarted);
     startButton_->setToolTip(q(texts::k32800StartTip));
     applyButton_->setToolTip(q(texts::k32804ApplyTip));
-    reorder_.setDropFirst(settings_.getInt("OPTION", "SORT", 0) == 1);
-    alive_.start();
-    setEditMode(false);
     layOut();
-    started_ = true;
     if (!loadIndicator()) {
         // Without its picture the window stays as it was made: indicator and status shown.
         return true;
@@ -203,116 +184,25 @@ bool ChartWindow::loadIndicator() {
     return false;
 }
 
-void ChartWindow::ensurePellmar() {
-    if (peers_.pellmarRunning()) {
-        return;
-    }
-    if (!peers_.startPellmar()) {
-        boxes_.error(q(texts::kCaption), q(texts::k203PellmarFailed));
-        openLink(false);
-        return;
-    }
-    openLink(true);
-}
-
-void ChartWindow::openLink(bool pellmarJustStarted) {
-    localAddress_ = target_.host;
-    views_.setServer(serverName_, localAddress_);
-    link_->open(pellmarJustStarted ? std::chrono::milliseconds(kPellmarStartPatience) : 0ms);
-}
-
-void ChartWindow::onConnected() {
-    link_->sendCommand(REQUEST_GROUPMAP);
-}
-
-void ChartWindow::onConnectFailed() {
-    showNotice(texts::k105ConnectFailed);
-}
-
-void ChartWindow::onLinkClosed() {
-    if (exiting_) {
-        finishExit();
-        return;
-    }
-    boxes_.error(q(texts::kWindowTitle), q(texts::k106LinkLost));
-    if (peers_.pellmarRunning()) {
-        openLink(false);
-    } else {
-        ensurePellmar();
+void ChartWindow::onEditModeChanged(bool on) {
+    startButton_->setVisible(!on);
+    applyButton_->setVisible(on);
+    if (on) {
+        blink_.start();
+    } else if (addDialog_ != nullptr) {
+        // An add outside a load would be written by Pellmar on its own, unannounced.
+        addDialog_->close();
     }
 }
 
-void ChartWindow::onPacket(const Packet& packet) {
-    switch (packet.command()) {
-        case MEMBER_ADD: {
-            if (packet.bodyType() != BODY_MEMBER) {
-                return;
-            }
-            if (ChartNode* node = tree_.applyMember(MemberRecord::decode(packet.body))) {
-                view_->expand(model_->indexOf(node->parent));
-            }
-            return;
-        }
-        case GROUP_ADD: {
-            if (packet.bodyType() != BODY_GROUP) {
-                return;
-            }
-            ChartNode* node = tree_.applyGroup(GroupRecord::decode(packet.body));
-            if (node != nullptr && node->parent != nullptr) {
-                view_->expand(model_->indexOf(node->parent));
-            }
-            return;
-        }
-        case SEARCH_MEMBER:
-            if (packet.bodyType() == BODY_MEMBER_DETAIL) {
-                views_.memberInfoArrived(MemberDetailRecord::decode(packet.body));
-            }
-            return;
-        case GROUPMAP_BEGIN:
-            setEditMode(false);
-            return;
-        case GROUPMAP_SERVER:
-            if (packet.bodyType() == BODY_SUMMARY) {
-                serverName_ = ServerSummary::decode(packet.body).serverName;
-            }
-            title_->setText(QString::fromStdString(serverName_));
-            views_.setServer(serverName_, localAddress_);
-            tree_.reset(serverName_);
-            view_->expand(model_->indexOf(tree_.root()));
-            return;
-        case GROUPMAP_END:
-            showNotice(texts::k108Started);
-            emit chartLoaded();
-            return;
-        case LOAD_OK:
-            if (exiting_) {
-                finishExit();
-            } else if (!views_.transactionCommitted()) {
-                boxes_.information(q(texts::kWindowTitle), q(texts::k200Saved));
-            }
-            return;
-        case LOAD_FAILED:
-            if (exiting_) {
-                finishExit();
-                return;
-            }
-            boxes_.error(q(texts::kWindowTitle), q(texts::k168LoadFailed));
-            link_->sendCommand(REQUEST_GROUPMAP);
-            return;
-        default:
-            return;
-    }
-}
-
-void ChartWindow::onTick() {
-    if (link_->exists()) {
-        link_->sendCommand(MANAGER_ALIVE);
-    }
+void ChartWindow::onChartReset() {
+    title_->setText(QString::fromStdString(session_->serverName()));
+    view_->expand(model_->indexOf(session_->tree().root()));
 }
 
 void ChartWindow::onBlink() {
-    onTick();
-    if (!editMode_) {
+    session_->tick();
+    if (!session_->editMode()) {
         blink_.stop();
         indicator_->hide();
         status_->setText(q(texts::kStatusDone));
@@ -327,97 +217,21 @@ void ChartWindow::onBlink() {
     }
 }
 
-void ChartWindow::setEditMode(bool on) {
-    editMode_ = on;
-    startButton_->setVisible(!on);
-    applyButton_->setVisible(on);
-}
-
-void ChartWindow::showNotice(const char* text) {
-    showNoticeText(q(text));
-}
-
-void ChartWindow::showNoticeText(const QString& text) {
-    notice_->showMessage(text);
-}
-
-bool ChartWindow::serverStillRuns() {
-    if (peers_.serverRunning()) {
-        return true;
-    }
-    boxes_.error(q(texts::kWindowTitle), q(texts::k212NoServer));
-    finished_ = true;
-    exiting_ = true;
-    hide();
-    emit finished(0);
-    return false;
-}
-
-void ChartWindow::startEdit() {
-    if (!link_->isConnected()) {
-        return;
-    }
-    if (settings_.getInt("OPTION", "HIDEDLG", 0) == 0) {
-        EditWarningDialog warning(this);
-        if (warning.exec() != QDialog::Accepted) {
-            return;
-        }
-        settings_.setInt("OPTION", "HIDEDLG", warning.hideNextTime() ? 1 : 0);
-        if (!link_->isConnected()) {
-            return;  // the link went while the question was open
-        }
-    }
-    link_->sendCommand(LOAD_BEGIN);
-    setEditMode(true);
-    blink_.start();
-}
-
-void ChartWindow::apply() {
-    if (!serverStillRuns()) {
-        return;
-    }
-    setEditMode(false);
-    showNotice(texts::k167Updating);
-    link_->sendCommand(LOAD_END);
+ChartSession::EditWarning ChartWindow::askEditWarning() {
+    EditWarningDialog warning(this);
+    const bool yes = warning.exec() == QDialog::Accepted;
+    return {yes, warning.hideNextTime()};
 }
 
 void ChartWindow::exitSequence() {
-    if (exiting_) {
-        return;
-    }
-    if (editMode_) {
-        ui::MessageBoxes::Answer answer =
-            boxes_.question(q(texts::kWindowTitle), q(texts::k170ExitInEditMode));
-        if (answer == ui::MessageBoxes::Answer::Yes && link_->isConnected()) {
-            if (!serverStillRuns()) {
-                return;
-            }
-            setEditMode(false);
-            link_->sendCommand(LOAD_END);
-            showNotice(texts::k32807Saving);
-            // The hosting manager is told to exit only once it has answered the LOAD_END:
-            // exiting at once would drop the transaction it is writing.
-            exiting_ = true;
-            exitBound_.start();
-            return;
-        }
-    }
-    finishExit();
+    session_->exitSequence();
 }
 
-void ChartWindow::finishExit() {
-    if (finished_) {
-        return;
-    }
-    finished_ = true;
-    exitBound_.stop();
-    exiting_ = true;
+void ChartWindow::onFinished(int exitCode) {
+    blink_.stop();
     delete addDialog_;
-    link_->shut();
-    tree_.clear();
-    peers_.closePellmar();
     hide();
-    emit finished(0);
+    emit finished(exitCode);
 }
 
 void ChartWindow::showRestored() {

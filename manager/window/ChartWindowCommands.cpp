@@ -23,31 +23,22 @@ QString q(const char* utf8) {
 }  // namespace
 
 void ChartWindow::execute(int command) {
-    if (exiting_) {
+    if (!session_->allows(command)) {
         return;
     }
-    const bool editOnly = command == CMD_APPLY || command == CMD_ADD || command == CMD_DELETE ||
-                          command == CMD_MODIFY || command == CMD_SORT_ASCENDING ||
-                          command == CMD_SORT_DESCENDING || command == CMD_MOVE_TOP ||
-                          command == CMD_MOVE_BOTTOM || command == CMD_STEP_UP ||
-                          command == CMD_STEP_DOWN;
-    if (editOnly && !editMode_) {
-        return;
-    }
+    ChartNode* selected = view_->currentNode();
     switch (command) {
         case CMD_START_EDIT:
-            if (!editMode_) {
-                startEdit();
-            }
+            session_->startEdit();
             return;
         case CMD_APPLY:
-            apply();
+            session_->apply();
             return;
         case CMD_ADD:
             add();
             return;
         case CMD_DELETE:
-            remove();
+            session_->remove(selected);
             return;
         case CMD_MODIFY:
             modify();
@@ -58,16 +49,18 @@ void ChartWindow::execute(int command) {
         case CMD_MOVE_BOTTOM:
         case CMD_STEP_UP:
         case CMD_STEP_DOWN:
-            reorder(command);
+            if (ChartNode* select = session_->reorder(command, selected)) {
+                view_->selectNode(select);
+            }
             return;
         case CMD_MEMBER_INFO:
-            memberInfo();
+            session_->memberInfo(selected);
             return;
         case CMD_SERVER_INFO:
-            views_.showServerInfo(serverName_, localAddress_);
+            session_->serverInfo();
             return;
         case CMD_INSTALL:
-            install();
+            session_->install(selected);
             return;
         case CMD_CLOSE:
             exitSequence();
@@ -82,7 +75,7 @@ void ChartWindow::execute(int command) {
 
 std::unique_ptr<QMenu> ChartWindow::buildMenu(ChartNode* node, bool fromTree) {
     auto menu = std::make_unique<QMenu>(QStringLiteral("조직도 편집(&E)"), this);
-    const bool edit = editMode_;
+    const bool edit = session_->editMode();
     auto item = [&](QMenu* into, const QString& text, int command, bool enabled,
                     const QIcon& icon = {}) {
         QAction* action = into->addAction(icon, text);
@@ -152,9 +145,8 @@ void ChartWindow::onSelectionChanged() {
 }
 
 void ChartWindow::add() {
-    ChartNode* target = view_->currentNode();
-    if (target == nullptr || !target->isGroup()) {
-        showNotice(texts::k152SelectParent);
+    ChartNode* target = session_->addTarget(view_->currentNode());
+    if (target == nullptr) {
         return;
     }
     if (addDialog_ != nullptr) {
@@ -163,152 +155,50 @@ void ChartWindow::add() {
     }
     addDialog_ = new AddDialog(
         boxes_, settings_,
-        [this](bool department, const MemberInput& input) { return commitAdd(department, input); },
+        [this](bool department, const MemberInput& input) {
+            return session_->add(view_->currentNode(), department, input);
+        },
         this);
+    addDialog_->setObjectName(QStringLiteral("addDialog"));
     addDialog_->setWindowFlag(Qt::Window);
     addDialog_->setAttribute(Qt::WA_DeleteOnClose);
     addDialog_->setTarget(QString::fromStdString(target->group.groupName));
     addDialog_->show();
 }
 
-bool ChartWindow::commitAdd(bool department, const MemberInput& input) {
-    ChartNode* target = view_->currentNode();
-    EditResult result =
-        department ? editor_.addDepartment(target, input.name) : editor_.addMember(target, input);
-    if (!result.done()) {
-        showNotice(result.refusal);
-        return false;
-    }
-    view_->expand(model_->indexOf(result.node->parent));
-    if (result.node->isMember()) {
-        views_.memberAdded(result.node->member);
-    }
-    return true;
-}
-
 void ChartWindow::modify() {
-    ChartNode* node = view_->currentNode();
-    if (node == nullptr || node->isRoot()) {
-        showNotice(texts::k155SelectItem);
+    ChartNode* node = session_->modifiable(view_->currentNode());
+    if (node == nullptr) {
         return;
     }
-    QPersistentModelIndex kept(model_->indexOf(node));
+    const std::uint64_t generation = session_->generation();
     ModifyDialog dialog(boxes_, *node, this);
-    if (dialog.exec() != QDialog::Accepted || !kept.isValid() || !editMode_) {
-        return;  // cancelled, or the chart was reloaded meanwhile
-    }
-    MemberInput input = dialog.input();
-    if (node->isMember()) {
-        editor_.modifyMember(*node, input);
-    } else {
-        editor_.modifyDepartment(*node, input.name);
-    }
-}
-
-void ChartWindow::remove() {
-    ChartNode* node = view_->currentNode();
-    if (node == nullptr) {
-        showNotice(texts::k155SelectItem);
-        return;
-    }
-    if (node->isRoot()) {
-        showNotice(texts::k125DeleteRoot);
-        return;
-    }
-    const QString text = QString::fromStdString(node->text());
-    const char* question = node->isMember()         ? texts::k127DeleteMember
-                           : node->childCount() > 0 ? texts::k126DeleteWithChildren
-                                                    : texts::k32799DeleteDepartment;
-    QPersistentModelIndex kept(model_->indexOf(node));
-    if (boxes_.question(q(texts::kWindowTitle), q(question).arg(text)) !=
-            ui::MessageBoxes::Answer::Yes ||
-        !kept.isValid() || !editMode_) {
-        return;
-    }
-    editor_.remove(*node);
-}
-
-void ChartWindow::reorder(int command) {
-    ChartNode* node = view_->currentNode();
-    if (node == nullptr) {
-        return;
-    }
-    ChartNode* select = nullptr;
-    switch (command) {
-        case CMD_SORT_ASCENDING:
-        case CMD_SORT_DESCENDING:
-            reorder_.sortByName(*node, command == CMD_SORT_ASCENDING);
-            return;
-        case CMD_MOVE_TOP:
-            select = reorder_.moveToTop(*node);
-            break;
-        case CMD_MOVE_BOTTOM:
-            select = reorder_.moveToBottom(*node);
-            break;
-        case CMD_STEP_UP:
-            select = reorder_.stepUp(*node);
-            break;
-        case CMD_STEP_DOWN:
-            select = reorder_.stepDown(*node);
-            break;
-        default:
-            return;
-    }
-    if (select != nullptr) {
-        view_->selectNode(select);
-    }
-}
-
-void ChartWindow::memberInfo() {
-    ChartNode* node = view_->currentNode();
-    if (node == nullptr || !node->isMember()) {
-        showNotice(texts::k136SelectMember);
-        return;
-    }
-    views_.showMemberInfo(node->member);
-}
-
-void ChartWindow::install() {
-    ChartNode* node = view_->currentNode();
-    if (node == nullptr) {
-        showNotice(texts::k155SelectItem);
-        return;
-    }
-    if (!node->isRoot()) {
-        views_.installRequested(*node);
+    if (dialog.exec() == QDialog::Accepted) {
+        session_->modify(*node, generation, dialog.input());
     }
 }
 
 void ChartWindow::onDragRequested(ChartNode* node) {
-    if (!editMode_) {
-        showNotice(texts::k32796EditModeOnly);
-        return;
-    }
-    if (!node->isRoot()) {
+    if (session_->dragAllowed(*node)) {
         view_->allowDrag();
     }
 }
 
 void ChartWindow::onDropped(ChartNode* dragged, ChartNode* target) {
-    if (!editMode_) {
+    if (!session_->editMode()) {
         return;
     }
-    DropOutcome outcome = reorder_.drop(*dragged, target);
+    DropOutcome outcome = session_->drop(*dragged, target);
     switch (outcome.kind) {
         case DropOutcome::Kind::Moved:
             view_->selectNode(outcome.node);
             view_->expand(model_->indexOf(target));
             return;
         case DropOutcome::Kind::Ignored:
-            view_->selectNode(dragged);
-            return;
         case DropOutcome::Kind::SameText:
-            boxes_.error(q(texts::kWindowTitle),
-                         q(texts::k143SameText).arg(QString::fromStdString(outcome.text)));
             view_->selectNode(dragged);
             return;
         case DropOutcome::Kind::TooMany:
-            boxes_.error(q(texts::kWindowTitle), q(texts::k144TooMany));
             return;
     }
 }

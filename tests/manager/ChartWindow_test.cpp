@@ -1,7 +1,9 @@
 // The chart editor window driven as an administrator drives it, against a real Pellmar and a
 // real OrvaneServer on 127.0.0.1, on the offscreen platform: the full load, edit mode with its
-// warning, the add dialog's checks, an edit session with the exact requests it sends, the
-// database and a logged-in client after apply, the link lost and restored, and the exit.
+// warning, the add dialog wired to the checks (their order is ChartRules_test's table), an edit
+// session with the exact requests it sends, the database and a logged-in client after apply,
+// refused changes, the link lost and restored, and the exit. Every test opens its own window
+// on the standard organisation, restored before it. Widgets are found by their object names.
 // Screenshots of the window in view and edit mode and of the add dialog go to the build folder.
 
 #include <QApplication>
@@ -36,6 +38,7 @@
 #include "common/ui/RecordingMessageBoxes.h"
 #include "hosting/protocol/SmallBodies.h"
 #include "manager/app/ManagerInfoViews.h"
+#include "manager/chart/ChartModel.h"
 #include "manager/editor/ManagerTexts.h"
 #include "manager/info/MemberInfoRequests.h"
 #include "manager/install/InstallCommands.h"
@@ -117,6 +120,7 @@ class RecordingViews : public InfoViews {
         calls.append("committed");
         return false;
     }
+    void transactionFailed() override { calls.append("failed"); }
     void setServer(const std::string&, const std::string&) override {}
 
     db::SiteKey site;
@@ -134,15 +138,17 @@ class ChartWindowTest : public QObject {
   private slots:
     void initTestCase();
     void cleanupTestCase();
+    void init();
+    void cleanup();
 
     void withoutTheServerWindowStartIsRefused();
     void fullLoadFillsTheTreeInOrder();
     void editModeStartsAfterTheWarning();
-    void addDialogChecksInOrder();
+    void addDialogIsWiredToTheChecksAndEditMode();
     void editSessionSendsItsRequestsAndCommits();
     void informationCommandsGoToTheViews();
     void theRealViewsAreWiredToTheWindow();
-    void aRefusedChangeReloadsTheWholeChart();
+    void refusedChangesReloadTheChartEachTime();
     void linkLostAndRestored();
     void exitInEditModeAnsweringYesAppliesFirst();
     void exitInEditModeAnsweringNoSendsNothing();
@@ -150,6 +156,20 @@ class ChartWindowTest : public QObject {
     void theServerShowsAndClosesTheProgram();
 
   private:
+    template <class T>
+    T* child(const char* name) const {
+        return window_->findChild<T*>(QString::fromLatin1(name));
+    }
+    ChartView& view() const { return *child<ChartView>("chartView"); }
+    ChartModel& model() const { return *static_cast<ChartModel*>(view().model()); }
+    ChartTree& tree() const { return window_->session().tree(); }
+    // The add dialog while it is open (a closed one waits for its deletion).
+    AddDialog* addDialog() const {
+        AddDialog* d = child<AddDialog>("addDialog");
+        return d != nullptr && d->isVisible() ? d : nullptr;
+    }
+    QString noticeText() const { return child<ui::NoticePopup>("notice")->text(); }
+
     ChartNode* find(const QString& text) const;
     void select(const QString& text);
     void fill(const MemberInput& in);
@@ -161,12 +181,16 @@ class ChartWindowTest : public QObject {
     QStringList sentSinceLast();
     // A chart window on this test's server and Pellmar, its requests recorded.
     std::unique_ptr<ChartWindow> makeWindow();
+    // makeWindow(), started, shown and loaded; the load's request already read.
+    void openWindow();
+    // Edit mode (the warning is off unless a test turns it on).
+    void startEditing();
+    std::string stored(const std::string& query) const;
 
     std::unique_ptr<test::PellmarHome> home_;
     std::vector<std::unique_ptr<test::ScopedEnv>> env_;
     const db::SiteKey site_{"m" + std::to_string(::getpid()), "s1"};
     std::uint16_t serverPort_ = 0;
-    std::unique_ptr<test::TestClient> client_;
     std::unique_ptr<ui::RecordingMessageBoxes> boxes_;
     RecordingViews views_;
     std::unique_ptr<ChartWindow> window_;
@@ -198,12 +222,51 @@ void ChartWindowTest::initTestCase() {
     QVERIFY2(
         test::waitUntil([&] { return LocalBus::exists(serverWindow); }, std::chrono::seconds(30)),
         home_->stdoutText().c_str());
-    client_ = std::make_unique<test::TestClient>(serverPort_);
-    QVERIFY(client_->loginOk("choi", "choi1234"));
-
-    boxes_ = std::make_unique<ui::RecordingMessageBoxes>();
     views_.site = site_;
-    window_ = makeWindow();
+}
+
+void ChartWindowTest::init() {
+    // The standard organisation, whatever the test before changed.
+    {
+        db::Database db(home_->database());
+        const std::string where =
+            " WHERE SiteID = '" + site_.siteID + "' AND ServerID = '" + site_.serverID + "'";
+        db.execute("DELETE FROM Member" + where);
+        db.execute("DELETE FROM GroupTbl" + where + " AND GroupID <> '00'");
+        db::OrganisationRows rows(db, site_);
+        const test::Organisation org = test::Organisation::standard();
+        for (const test::SeedGroup& g : org.groups) {
+            rows.addGroup(g.groupID, g.name, g.position);
+        }
+        int position = 0;
+        for (const test::SeedMember& m : org.members) {
+            db::MemberRow row;
+            row.userID = m.userID;
+            row.userName = m.name;
+            row.passwd = m.password;
+            row.email = m.email;
+            row.groupID = m.groupID;
+            row.position = ++position;
+            row.mayPost = m.mayPost;
+            row.hpBp = m.mobile;
+            rows.addMember(row);
+        }
+    }
+    Settings settings("OrvaneServer");
+    settings.setInt("OPTION", "HIDEDLG", 1);
+    settings.setInt("ADDOPTION", "bTeam", 0);
+    if (!LocalBus::exists("Pellmar")) {
+        QVERIFY2(home_->startPellmar(), home_->stdoutText().c_str());
+    }
+    boxes_ = std::make_unique<ui::RecordingMessageBoxes>();
+    views_.calls.clear();
+    sent_.clear();
+    sentRead_ = 0;
+    aliveSites_.clear();
+}
+
+void ChartWindowTest::cleanup() {
+    window_.reset();
 }
 
 std::unique_ptr<ChartWindow> ChartWindowTest::makeWindow() {
@@ -211,30 +274,50 @@ std::unique_ptr<ChartWindow> ChartWindowTest::makeWindow() {
     PeerPrograms peers(target.serverWindow(), ORVANE_BIN_DIR "/Pellmar",
                        {"--headless", "--port", std::to_string(home_->port())});
     auto window = std::make_unique<ChartWindow>(target, peers, *boxes_, views_);
-    connect(&window->link(), &HostingLink::packetSent, this, [this](const hosting::Packet& p) {
-        if (p.command() == hosting::MANAGER_ALIVE) {
-            aliveSites_.push_back(p.header.siteID() + "|" + p.header.serverID());
-            return;
-        }
-        sent_.append(
-            QString::fromStdString(test::SentRequest{p.command(), p.bodyType(), p.body}.summary()));
-    });
+    connect(&window->session().link(), &HostingLink::packetSent, this,
+            [this](const hosting::Packet& p) {
+                if (p.command() == hosting::MANAGER_ALIVE) {
+                    aliveSites_.push_back(p.header.siteID() + "|" + p.header.serverID());
+                    return;
+                }
+                sent_.append(QString::fromStdString(
+                    test::SentRequest{p.command(), p.bodyType(), p.body}.summary()));
+            });
     return window;
+}
+
+void ChartWindowTest::openWindow() {
+    window_ = makeWindow();
+    QSignalSpy loaded(&window_->session(), &ChartSession::chartLoaded);
+    QVERIFY(window_->start());
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(loaded.count() == 1, kBoundMs);
+    QCOMPARE(sentSinceLast(), QStringList{"REQUEST_GROUPMAP"});
+}
+
+void ChartWindowTest::startEditing() {
+    window_->execute(CMD_START_EDIT);
+    QVERIFY(window_->session().editMode());
+    QCOMPARE(sentSinceLast(), QStringList{"LOAD_BEGIN"});
 }
 
 void ChartWindowTest::cleanupTestCase() {
     window_.reset();
-    client_.reset();
     home_.reset();
     env_.clear();
 }
 
+std::string ChartWindowTest::stored(const std::string& query) const {
+    return home_->scalar(query);
+}
+
 ChartNode* ChartWindowTest::find(const QString& text) const {
     ChartNode* found = nullptr;
-    if (window_->tree().root() == nullptr) {
+    if (tree().root() == nullptr) {
         return nullptr;
     }
-    ChartTree::walk(*window_->tree().root(), [&](ChartNode& n) {
+    ChartTree::walk(*tree().root(), [&](ChartNode& n) {
         if (found == nullptr && QString::fromStdString(n.text()) == text) {
             found = &n;
         }
@@ -245,7 +328,7 @@ ChartNode* ChartWindowTest::find(const QString& text) const {
 void ChartWindowTest::select(const QString& text) {
     ChartNode* node = find(text);
     QVERIFY2(node != nullptr, qPrintable(text));
-    window_->view().selectNode(node);
+    view().selectNode(node);
 }
 
 QStringList ChartWindowTest::sentSinceLast() {
@@ -255,7 +338,7 @@ QStringList ChartWindowTest::sentSinceLast() {
 }
 
 void ChartWindowTest::fill(const MemberInput& in) {
-    MemberForm& form = window_->addDialog()->form();
+    MemberForm& form = addDialog()->form();
     form.field(InputField::Name)->setText(QString::fromStdString(in.name));
     form.field(InputField::UserID)->setText(QString::fromStdString(in.userID));
     form.field(InputField::Password)->setText(QString::fromStdString(in.password));
@@ -274,11 +357,11 @@ void ChartWindowTest::activate() {
 
 void ChartWindowTest::key(Qt::Key k, Qt::KeyboardModifiers modifiers) {
     activate();
-    QTest::keyClick(&window_->view(), k, modifiers);
+    QTest::keyClick(&view(), k, modifiers);
 }
 
 void ChartWindowTest::clickAdd() {
-    QTest::mouseClick(window_->addDialog()->addButton(), Qt::LeftButton);
+    QTest::mouseClick(addDialog()->addButton(), Qt::LeftButton);
 }
 
 void ChartWindowTest::withoutTheServerWindowStartIsRefused() {
@@ -289,35 +372,29 @@ void ChartWindowTest::withoutTheServerWindowStartIsRefused() {
                        boxes, views);
     QVERIFY(!window.start());
     QCOMPARE(boxes.texts(), QStringList{q(texts::k212NoServer)});
-    QVERIFY(!window.link().exists());  // nothing started, nothing connected
+    QVERIFY(!window.session().link().exists());  // nothing started, nothing connected
 }
 
 void ChartWindowTest::fullLoadFillsTheTreeInOrder() {
-    QSignalSpy loaded(window_.get(), &ChartWindow::chartLoaded);
-    QVERIFY(window_->start());
-    window_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(loaded.count() == 1, kBoundMs);
-
-    ChartNode* root = window_->tree().root();
+    openWindow();
+    ChartNode* root = tree().root();
     QVERIFY(root != nullptr);
     QCOMPARE(QString::fromStdString(root->text()), QStringLiteral("테스트서버"));
+    QCOMPARE(child<QLabel>("titleLabel")->text(), QStringLiteral("테스트서버"));
     QCOMPARE(childTexts(*root), (QStringList{"경영지원팀", "개발팀"}));
     QCOMPARE(childTexts(*find("경영지원팀")), (QStringList{"김민준(kim)"}));
     QCOMPARE(childTexts(*find("개발팀")), (QStringList{"이서연(lee)", "서버파트"}));
     QCOMPARE(childTexts(*find("서버파트")), (QStringList{"박지훈(park)", "최유나(choi)"}));
-    QVERIFY(window_->view().isExpanded(window_->model().indexOf(find("서버파트"))));
-    QCOMPARE(window_->notice().text(), q(texts::k108Started));
-    QCOMPARE(sentSinceLast(), QStringList{"REQUEST_GROUPMAP"});
+    QVERIFY(view().isExpanded(model().indexOf(find("서버파트"))));
+    QCOMPARE(noticeText(), q(texts::k108Started));
 
     // View mode: the start button, not the apply button; the picture loaded, so the indicator
     // and the status text wait for edit mode.
-    QVERIFY(window_->startButton()->isVisible());
-    QVERIFY(!window_->applyButton()->isVisible());
-    QVERIFY(!window_->indicator()->isVisible());
+    QVERIFY(child<QPushButton>("startButton")->isVisible());
+    QVERIFY(!child<QPushButton>("applyButton")->isVisible());
+    QVERIFY(!child<QLabel>("editIndicator")->isVisible());
     QVERIFY(window_->minimumSize() == QSize(420, 420));
-    QCOMPARE(window_->view().geometry(),
-             QRect(12, 100, window_->width() - 24, window_->height() - 120));
+    QCOMPARE(view().geometry(), QRect(12, 100, window_->width() - 24, window_->height() - 120));
 
     // The menus of view mode: only what does not change the chart.
     std::unique_ptr<QMenu> menu = window_->buildMenu(nullptr, false);
@@ -341,21 +418,20 @@ void ChartWindowTest::fullLoadFillsTheTreeInOrder() {
     collect(menu.get(), collect);
     QVERIFY(!enabled.contains(CMD_ADD) && enabled.contains(CMD_DELETE));
     enabled.clear();
-    menu = window_->buildMenu(window_->tree().root(), true);
+    menu = window_->buildMenu(tree().root(), true);
     collect(menu.get(), collect);
     QVERIFY(!enabled.contains(CMD_MOVE_TOP) && !enabled.contains(CMD_DELETE) &&
             !enabled.contains(CMD_MODIFY) && !enabled.contains(CMD_MEMBER_INFO) &&
             !enabled.contains(CMD_INSTALL) && enabled.contains(CMD_ADD));
 
     // Dragging is for edit mode only.
-    ChartView& view = window_->view();
-    const QPoint from = view.visualRect(window_->model().indexOf(find("김민준(kim)"))).center();
-    const QPoint to = view.visualRect(window_->model().indexOf(find("개발팀"))).center();
-    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, from);
-    QTest::mouseMove(view.viewport(), to);
-    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, to);
-    QVERIFY(!view.dragging());
-    QCOMPARE(window_->notice().text(), q(texts::k32796EditModeOnly));
+    const QPoint from = view().visualRect(model().indexOf(find("김민준(kim)"))).center();
+    const QPoint to = view().visualRect(model().indexOf(find("개발팀"))).center();
+    QTest::mousePress(view().viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(view().viewport(), to);
+    QTest::mouseRelease(view().viewport(), Qt::LeftButton, {}, to);
+    QVERIFY(!view().dragging());
+    QCOMPARE(noticeText(), q(texts::k32796EditModeOnly));
     QCOMPARE(find("김민준(kim)")->parent, find("경영지원팀"));
     QVERIFY(sentSinceLast().isEmpty());
 
@@ -364,6 +440,8 @@ void ChartWindowTest::fullLoadFillsTheTreeInOrder() {
 }
 
 void ChartWindowTest::editModeStartsAfterTheWarning() {
+    Settings("OrvaneServer").setInt("OPTION", "HIDEDLG", 0);
+    openWindow();
     // Keys of edit mode do nothing in view mode.
     select("김민준(kim)");
     key(Qt::Key_D);
@@ -373,7 +451,7 @@ void ChartWindowTest::editModeStartsAfterTheWarning() {
     activate();
     whenModal<EditWarningDialog>([](EditWarningDialog* d) { d->noButton()->click(); });
     key(Qt::Key_E);
-    QVERIFY(!window_->editMode());
+    QVERIFY(!window_->session().editMode());
     QVERIFY(sentSinceLast().isEmpty());
 
     whenModal<EditWarningDialog>([](EditWarningDialog* d) {
@@ -381,19 +459,21 @@ void ChartWindowTest::editModeStartsAfterTheWarning() {
         d->hideBox()->setChecked(true);
         d->yesButton()->click();
     });
-    QTest::mouseClick(window_->startButton(), Qt::LeftButton);
-    QVERIFY(window_->editMode());
+    QTest::mouseClick(child<QPushButton>("startButton"), Qt::LeftButton);
+    QVERIFY(window_->session().editMode());
     QCOMPARE(sentSinceLast(), QStringList{"LOAD_BEGIN"});
     QCOMPARE(Settings("OrvaneServer").getInt("OPTION", "HIDEDLG"), 1);
-    QVERIFY(window_->applyButton()->isVisible() && !window_->startButton()->isVisible());
+    QVERIFY(child<QPushButton>("applyButton")->isVisible() &&
+            !child<QPushButton>("startButton")->isVisible());
 
     // The indicator blinks between its two frames; every tick keeps the link alive, with
     // neither key named.
+    auto* indicator = child<QLabel>("editIndicator");
     const std::size_t alive = aliveSites_.size();
-    const int frame = window_->indicatorFrame();
-    QTRY_VERIFY_WITH_TIMEOUT(window_->indicator()->isVisible(), kBoundMs);
-    QCOMPARE(window_->statusLabel()->text(), q(texts::kStatusEditing));
-    QTRY_VERIFY_WITH_TIMEOUT(window_->indicatorFrame() != frame, kBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(indicator->isVisible(), kBoundMs);
+    const qint64 frame = indicator->pixmap().cacheKey();
+    QCOMPARE(child<QLabel>("statusLabel")->text(), q(texts::kStatusEditing));
+    QTRY_VERIFY_WITH_TIMEOUT(indicator->pixmap().cacheKey() != frame, kBoundMs);
     QTRY_VERIFY_WITH_TIMEOUT(aliveSites_.size() >= alive + 2, kBoundMs);
     QCOMPARE(aliveSites_.back(), std::string("|"));
 
@@ -404,17 +484,27 @@ void ChartWindowTest::editModeStartsAfterTheWarning() {
     menu->setActiveAction(menu->actions().at(1));
     QVERIFY(menu->grab().save(screenshot("manager-popup-menu.png")));
     menu->close();
+    QVERIFY(window_->grab().save(screenshot("manager-edit-mode.png")));
 }
 
-void ChartWindowTest::addDialogChecksInOrder() {
+void ChartWindowTest::addDialogIsWiredToTheChecksAndEditMode() {
+    openWindow();
+    // Outside edit mode the session commits nothing, whatever asks it.
+    MemberInput department;
+    department.name = "영업팀";
+    QVERIFY(!window_->session().add(tree().root(), true, department));
+    QCOMPARE(noticeText(), q(texts::k32796EditModeOnly));
+    QVERIFY(find("영업팀") == nullptr);
+
+    startEditing();
     select("김민준(kim)");
     window_->execute(CMD_ADD);
-    QVERIFY(window_->addDialog() == nullptr);
-    QCOMPARE(window_->notice().text(), q(texts::k152SelectParent));
+    QVERIFY(addDialog() == nullptr);
+    QCOMPARE(noticeText(), q(texts::k152SelectParent));
 
     select("경영지원팀");
     key(Qt::Key_A);
-    AddDialog* dialog = window_->addDialog();
+    AddDialog* dialog = addDialog();
     QVERIFY(dialog != nullptr);
     QVERIFY(dialog->memberButton()->isChecked());
     QCOMPARE(dialog->infoLine(), QStringLiteral("현재  경영지원팀 그룹에  팀원을  추가합니다."));
@@ -422,65 +512,50 @@ void ChartWindowTest::addDialogChecksInOrder() {
     QCOMPARE(dialog->infoLine(), QStringLiteral("현재  개발팀 그룹에  팀원을  추가합니다."));
     select("경영지원팀");
 
-    boxes_->clear();
-    MemberInput in{"", "", "", "", "", "", false, false};
+    // A refused check shows its message and empties its field; a field over its transfer
+    // limit is refused before the checks.
+    MemberInput in{"정하늘", "1234", "jung1234", "jung1234", "jung@example.com", "", true, false};
     fill(in);
-    clickAdd();  // 109
-    in.name = "정하늘";
-    in.userID = "1234";
-    fill(in);
-    clickAdd();  // 110, the ID emptied
+    clickAdd();
     QVERIFY(dialog->form().field(InputField::UserID)->text().isEmpty());
-    in.userID = "jung_1";
-    fill(in);
-    clickAdd();  // 197
     in.userID = "jung";
-    in.password = "a1";
-    in.passwordCheck = "a2";
-    fill(in);
-    clickAdd();  // 111, nothing emptied
-    QCOMPARE(dialog->form().field(InputField::Password)->text(), QStringLiteral("a1"));
-    in.password = in.passwordCheck = "";
-    fill(in);
-    clickAdd();  // 112
-    in.password = in.passwordCheck = "jung1234";
-    fill(in);
-    clickAdd();  // 113: the add dialog wants an address
     in.email = std::string(41, 'e') + "@x";
     fill(in);
-    clickAdd();  // 61716 with the limit 40
-    QCOMPARE(boxes_->texts(),
-             (QStringList{q(texts::k109Name), q(texts::k110Id), q(texts::k197IdLetters),
-                          q(texts::k111PasswordMismatch), q(texts::k112Password),
-                          q(texts::k113Email), q(texts::k61716TooLong).arg(40)}));
+    clickAdd();
+    QCOMPARE(boxes_->texts(), (QStringList{q(texts::k110Id), q(texts::k61716TooLong).arg(40)}));
     // An ID in use is the tree's refusal: a notice, and the entry stays to be corrected.
     in.userID = "kim";
     in.email = "jung@example.com";
     fill(in);
     clickAdd();
-    QCOMPARE(window_->notice().text(), q(texts::k117SameId));
+    QCOMPARE(noticeText(), q(texts::k117SameId));
     QCOMPARE(dialog->form().field(InputField::Name)->text(), QStringLiteral("정하늘"));
     QVERIFY(sentSinceLast().isEmpty());
 
     in.userID = "jung";
-    in.female = true;
     fill(in);
     QVERIFY(dialog->grab().save(screenshot("manager-add-dialog.png")));
-    QVERIFY(window_->grab().save(screenshot("manager-edit-mode.png")));
-    for (InputField f : {InputField::Name, InputField::UserID, InputField::Password,
-                         InputField::PasswordCheck, InputField::Email}) {
-        dialog->form().field(f)->clear();
-    }
+
+    // Apply ends edit mode and closes the dialog with it: an add now would be written by
+    // Pellmar outside any load.
+    key(Qt::Key_P);
+    QCOMPARE(sentSinceLast(), QStringList{"LOAD_END"});
+    QTRY_VERIFY(child<AddDialog>("addDialog") == nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(views_.calls.contains("committed"), kBoundMs);
+    QVERIFY(find("정하늘(jung)") == nullptr);
 }
 
 void ChartWindowTest::editSessionSendsItsRequestsAndCommits() {
-    AddDialog* dialog = window_->addDialog();
-    QVERIFY(dialog != nullptr);
-    boxes_->clear();
-    views_.calls.clear();
+    test::TestClient client(serverPort_);
+    QVERIFY(client.loginOk("choi", "choi1234"));
+    openWindow();
+    startEditing();
 
     // A department under the root, then a member in it.
-    window_->view().selectNode(window_->tree().root());
+    view().selectNode(tree().root());
+    window_->execute(CMD_ADD);
+    AddDialog* dialog = addDialog();
+    QVERIFY(dialog != nullptr);
     QTest::mouseClick(dialog->departmentButton(), Qt::LeftButton);
     QVERIFY(!dialog->form().field(InputField::UserID)->isEnabled());
     dialog->form().field(InputField::Name)->setText(QStringLiteral("영업팀"));
@@ -493,7 +568,7 @@ void ChartWindowTest::editSessionSendsItsRequestsAndCommits() {
     clickAdd();
     QVERIFY(dialog->form().field(InputField::Name)->text().isEmpty());
     QTest::mouseClick(dialog->closeButton(), Qt::LeftButton);
-    QTRY_VERIFY(window_->addDialog() == nullptr);
+    QTRY_VERIFY(child<AddDialog>("addDialog") == nullptr);
     QCOMPARE(Settings("OrvaneServer").getInt("ADDOPTION", "bTeam"), 0);
     QCOMPARE(find("정하늘(jung)")->image(false), IMAGE_FEMALE);
 
@@ -526,38 +601,37 @@ void ChartWindowTest::editSessionSendsItsRequestsAndCommits() {
     key(Qt::Key_M);
 
     // Sort the root by name, then 영업팀 to the top.
-    window_->view().selectNode(window_->tree().root());
+    view().selectNode(tree().root());
     window_->execute(CMD_SORT_ASCENDING);
-    QCOMPARE(childTexts(*window_->tree().root()), (QStringList{"개발팀", "경영지원팀", "영업팀"}));
+    QCOMPARE(childTexts(*tree().root()), (QStringList{"개발팀", "경영지원팀", "영업팀"}));
     select("영업팀");
     window_->execute(CMD_MOVE_TOP);
-    QCOMPARE(childTexts(*window_->tree().root()), (QStringList{"영업팀", "개발팀", "경영지원팀"}));
+    QCOMPARE(childTexts(*tree().root()), (QStringList{"영업팀", "개발팀", "경영지원팀"}));
 
     // A drag resting on a closed department opens it; leaving the tree drops nothing.
-    ChartView& view = window_->view();
-    const QModelIndex support = window_->model().indexOf(find("경영지원팀"));
-    view.collapse(support);
-    const QPoint lee = view.visualRect(window_->model().indexOf(find("이서연(lee)"))).center();
-    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, lee);
-    QTest::mouseMove(view.viewport(), view.visualRect(support).center());
-    QVERIFY(view.dragging());
-    QTRY_VERIFY_WITH_TIMEOUT(view.isExpanded(support), kBoundMs);
-    QTest::mouseMove(view.viewport(), QPoint(40, -40));
-    QCOMPARE(window_->model().dropTarget(), find("이서연(lee)"));
-    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, QPoint(40, -40));
-    QVERIFY(!view.dragging());
+    const QModelIndex support = model().indexOf(find("경영지원팀"));
+    view().collapse(support);
+    const QPoint lee = view().visualRect(model().indexOf(find("이서연(lee)"))).center();
+    QTest::mousePress(view().viewport(), Qt::LeftButton, {}, lee);
+    QTest::mouseMove(view().viewport(), view().visualRect(support).center());
+    QVERIFY(view().dragging());
+    QTRY_VERIFY_WITH_TIMEOUT(view().isExpanded(support), kBoundMs);
+    QTest::mouseMove(view().viewport(), QPoint(40, -40));
+    QCOMPARE(model().dropTarget(), find("이서연(lee)"));
+    QTest::mouseRelease(view().viewport(), Qt::LeftButton, {}, QPoint(40, -40));
+    QVERIFY(!view().dragging());
     QCOMPARE(find("이서연(lee)")->parent, find("개발팀"));
-    QCOMPARE(view.currentNode(), find("이서연(lee)"));
+    QCOMPARE(view().currentNode(), find("이서연(lee)"));
 
     // Drag 서버파트 onto the root with the mouse.
-    view.expandAll();
-    const QPoint from = view.visualRect(window_->model().indexOf(find("서버파트"))).center();
-    const QPoint to = view.visualRect(window_->model().indexOf(window_->tree().root())).center();
-    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, from);
-    QTest::mouseMove(view.viewport(), from - QPoint(0, 20));
-    QTest::mouseMove(view.viewport(), to);
-    QCOMPARE(window_->model().dropTarget(), window_->tree().root());
-    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, to);
+    view().expandAll();
+    const QPoint from = view().visualRect(model().indexOf(find("서버파트"))).center();
+    const QPoint to = view().visualRect(model().indexOf(tree().root())).center();
+    QTest::mousePress(view().viewport(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(view().viewport(), from - QPoint(0, 20));
+    QTest::mouseMove(view().viewport(), to);
+    QCOMPARE(model().dropTarget(), tree().root());
+    QTest::mouseRelease(view().viewport(), Qt::LeftButton, {}, to);
     QCOMPARE(QString::fromStdString(find("서버파트")->group.groupID), QStringLiteral("0007"));
 
     // Delete lee.
@@ -574,31 +648,32 @@ void ChartWindowTest::editSessionSendsItsRequestsAndCommits() {
                           "MEMBER_DELETE lee@0002 2"}));
     QCOMPARE(views_.calls, QStringList{"added jung jung1234"});
 
-    // Apply: the transaction is committed, the server reloads and tells its clients.
-    QVERIFY(client_->waitFor(protocol::GROUPLIST_LOADING));
+    // Apply: the transaction is committed, the server reloads and tells its clients (told of
+    // the load when it began: the dialogs above ran the event loop, which sent LOAD_BEGIN).
+    QVERIFY(client.waitFor(protocol::GROUPLIST_LOADING));
     key(Qt::Key_P);
-    QVERIFY(!window_->editMode());
+    QVERIFY(!window_->session().editMode());
     QCOMPARE(sentSinceLast(), QStringList{"LOAD_END"});
     QTRY_VERIFY_WITH_TIMEOUT(views_.calls.contains("committed"), kBoundMs);
     QCOMPARE(boxes_->texts().last(), q(texts::k200Saved));
-    QVERIFY(client_->waitFor(protocol::GROUPLIST_UPDATE));
-    QTRY_COMPARE_WITH_TIMEOUT(window_->statusLabel()->text(), q(texts::kStatusDone), kBoundMs);
+    QVERIFY(client.waitFor(protocol::GROUPLIST_UPDATE));
+    QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("statusLabel")->text(), q(texts::kStatusDone),
+                              kBoundMs);
 
     const std::string where = "SiteID = '" + site_.siteID + "' AND ";
-    auto scalar = [&](const std::string& query) { return home_->scalar(query); };
-    QCOMPARE(scalar("SELECT GroupName FROM GroupTbl WHERE " + where + "GroupID = '0003'"),
+    QCOMPARE(stored("SELECT GroupName FROM GroupTbl WHERE " + where + "GroupID = '0003'"),
              std::string("영업팀"));
-    QCOMPARE(scalar("SELECT Position FROM GroupTbl WHERE " + where + "GroupID = '0003'"),
+    QCOMPARE(stored("SELECT Position FROM GroupTbl WHERE " + where + "GroupID = '0003'"),
              std::string("-1"));
-    QCOMPARE(scalar("SELECT GroupName FROM GroupTbl WHERE " + where + "GroupID = '0007'"),
+    QCOMPARE(stored("SELECT GroupName FROM GroupTbl WHERE " + where + "GroupID = '0007'"),
              std::string("서버파트"));
-    QCOMPARE(scalar("SELECT COUNT(*) FROM GroupTbl WHERE " + where + "GroupID = '000201'"),
+    QCOMPARE(stored("SELECT COUNT(*) FROM GroupTbl WHERE " + where + "GroupID = '000201'"),
              std::string("0"));
-    QCOMPARE(scalar("SELECT GroupID FROM Member WHERE " + where + "UserID = 'park'"),
+    QCOMPARE(stored("SELECT GroupID FROM Member WHERE " + where + "UserID = 'park'"),
              std::string("0007"));
-    QCOMPARE(scalar("SELECT GroupID FROM Member WHERE " + where + "UserID = 'jung'"),
+    QCOMPARE(stored("SELECT GroupID FROM Member WHERE " + where + "UserID = 'jung'"),
              std::string("0003"));
-    QCOMPARE(scalar("SELECT COUNT(*) FROM Member WHERE " + where + "UserID = 'lee'"),
+    QCOMPARE(stored("SELECT COUNT(*) FROM Member WHERE " + where + "UserID = 'lee'"),
              std::string("0"));
     test::TestClient jung(serverPort_);
     QVERIFY(jung.loginOk("jung", "jung1234"));
@@ -607,29 +682,27 @@ void ChartWindowTest::editSessionSendsItsRequestsAndCommits() {
 }
 
 void ChartWindowTest::informationCommandsGoToTheViews() {
-    views_.calls.clear();
-    window_->view().selectNode(window_->tree().root());
+    openWindow();
+    view().selectNode(tree().root());
     window_->execute(CMD_MEMBER_INFO);
-    QCOMPARE(window_->notice().text(), q(texts::k136SelectMember));
+    QCOMPARE(noticeText(), q(texts::k136SelectMember));
     window_->execute(CMD_INSTALL);  // the root: nothing
     select("서버파트");
     window_->execute(CMD_INSTALL);
-    select("정하늘(jung)");
-    QTest::mouseDClick(
-        window_->view().viewport(), Qt::LeftButton, {},
-        window_->view().visualRect(window_->model().indexOf(find("정하늘(jung)"))).center());
+    select("김민준(kim)");
+    QTest::mouseDClick(view().viewport(), Qt::LeftButton, {},
+                       view().visualRect(model().indexOf(find("김민준(kim)"))).center());
     QTRY_VERIFY_WITH_TIMEOUT(views_.calls.size() >= 3, kBoundMs);
     window_->execute(CMD_SERVER_INFO);
-    QCOMPARE(views_.calls, (QStringList{"install park,choi", "info jung", "reply jung 영업팀",
+    QCOMPARE(views_.calls, (QStringList{"install park,choi", "info kim", "reply kim 경영지원팀",
                                         "server 테스트서버"}));
     QCOMPARE(sentSinceLast(), QStringList{"SEARCH_MEMBER"});
 
     // A right click selects the item under the mouse and opens its popup there.
     views_.calls.clear();
-    window_->view().selectNode(window_->tree().root());
-    window_->view().expandAll();
-    const QPoint park =
-        window_->view().visualRect(window_->model().indexOf(find("박지훈(park)"))).center();
+    view().selectNode(tree().root());
+    view().expandAll();
+    const QPoint park = view().visualRect(model().indexOf(find("박지훈(park)"))).center();
     QStringList offered;
     QTimer::singleShot(0, qApp, [&offered] {
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QMenu*>(QApplication::activePopupWidget()), kBoundMs);
@@ -645,9 +718,9 @@ void ChartWindowTest::informationCommandsGoToTheViews() {
         popup->setActiveAction(info);
         QTest::keyClick(popup, Qt::Key_Return);
     });
-    QTest::mouseClick(window_->view().viewport(), Qt::RightButton, {}, park);
+    QTest::mouseClick(view().viewport(), Qt::RightButton, {}, park);
     QTRY_COMPARE_WITH_TIMEOUT(views_.calls, QStringList{"info park"}, kBoundMs);
-    QCOMPARE(window_->view().currentNode(), find("박지훈(park)"));
+    QCOMPARE(view().currentNode(), find("박지훈(park)"));
     QVERIFY(!offered.contains(QStringLiteral("추가(&A)\tCtrl+A")));
     QVERIFY(offered.contains(QStringLiteral("삭제(&D)\tCtrl+D")));
     QCOMPARE(sentSinceLast(), QStringList{"SEARCH_MEMBER"});
@@ -660,26 +733,22 @@ void ChartWindowTest::theRealViewsAreWiredToTheWindow() {
     ChartWindow window(target, PeerPrograms(target.serverWindow(), ORVANE_BIN_DIR "/Pellmar", {}),
                        boxes, views);
     views.attach(&window);
-    QSignalSpy loaded(&window, &ChartWindow::chartLoaded);
+    QSignalSpy loaded(&window.session(), &ChartSession::chartLoaded);
     QVERIFY(window.start());
     window.show();
     QTRY_VERIFY_WITH_TIMEOUT(loaded.count() == 1, kBoundMs);
     boxes.clear();
+    auto* chartView = window.findChild<ChartView*>(QStringLiteral("chartView"));
 
     // 사용자 정보보기: the member's window, filled from Pellmar's answer.
-    ChartNode* jung = nullptr;
-    ChartTree::walk(*window.tree().root(), [&](ChartNode& n) {
-        if (n.isMember() && n.member.userID == "jung") {
-            jung = &n;
-        }
-    });
-    QVERIFY(jung != nullptr);
-    window.view().selectNode(jung);
+    ChartNode* kim = window.session().tree().findMember("kim");
+    QVERIFY(kim != nullptr);
+    chartView->selectNode(kim);
     window.execute(CMD_MEMBER_INFO);
     QVERIFY(views.memberInfo()->window() != nullptr);
     QTRY_VERIFY_WITH_TIMEOUT(views.memberInfo()->window()->filled(), kBoundMs);
     QCOMPARE(views.memberInfo()->window()->field(QStringLiteral("소 속 팀")),
-             QStringLiteral("영업팀"));
+             QStringLiteral("경영지원팀"));
     QVERIFY(views.memberInfo()->window()->grab().save(screenshot("manager-member-info.png")));
     views.memberInfo()->window()->close();
 
@@ -690,15 +759,15 @@ void ChartWindowTest::theRealViewsAreWiredToTheWindow() {
     QVERIFY(boxes.texts().last().contains(QString::number(serverPort_)));
 
     // 설치파일전송 on a department queues its members and opens the install dialog.
-    window.view().selectNode(window.tree().root()->child(0));  // 영업팀
+    chartView->selectNode(window.session().tree().root()->child(0));  // 경영지원팀
     window.execute(CMD_INSTALL);
     QVERIFY(views.install()->dialog() != nullptr);
     QCOMPARE(views.install()->queue().size(), std::size_t{1});
-    QCOMPARE(views.install()->queue().entries().front().UserID, std::string("jung"));
+    QCOMPARE(views.install()->queue().entries().front().UserID, std::string("kim"));
     views.install()->dialog()->close();
 }
 
-void ChartWindowTest::aRefusedChangeReloadsTheWholeChart() {
+void ChartWindowTest::refusedChangesReloadTheChartEachTime() {
     // A member whose department is not in the chart is dropped by the load: the tree does not
     // know the ID, and Pellmar refuses a second member with it.
     {
@@ -710,82 +779,103 @@ void ChartWindowTest::aRefusedChangeReloadsTheWholeChart() {
         ghost.groupID = "0099";
         db::OrganisationRows(db, site_).addMember(ghost);
     }
-    QSignalSpy loaded(window_.get(), &ChartWindow::chartLoaded);
-    boxes_->clear();
-    window_->execute(CMD_START_EDIT);
-    QVERIFY(window_->editMode());
-    select("영업팀");
-    window_->execute(CMD_ADD);
-    QVERIFY(window_->addDialog() != nullptr);
-    fill({"유령", "ghost", "ghost2", "ghost2", "ghost@example.com", "", false, false});
-    clickAdd();
-    QVERIFY(find("유령(ghost)") != nullptr);
-    window_->addDialog()->close();
-
+    openWindow();
+    QSignalSpy loaded(&window_->session(), &ChartSession::chartLoaded);
+    const auto addGhost = [this](const std::string& password) {
+        startEditing();
+        select("경영지원팀");
+        window_->execute(CMD_ADD);
+        QVERIFY(addDialog() != nullptr);
+        fill({"유령", "ghost", password, password, "ghost@example.com", "", false, false});
+        clickAdd();
+        QVERIFY(find("유령(ghost)") != nullptr);
+    };
+    addGhost("ghost2");
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    // The add dialog closes with the failed load; its member is not offered for the mail.
     QTRY_VERIFY_WITH_TIMEOUT(loaded.count() == 1, kBoundMs);
     QCOMPARE(boxes_->texts(), QStringList{q(texts::k168LoadFailed)});
-    QVERIFY(!window_->editMode());
-    QCOMPARE(window_->notice().text(), q(texts::k108Started));
+    QVERIFY(!window_->session().editMode());
+    QTRY_VERIFY(child<AddDialog>("addDialog") == nullptr);
+    QCOMPARE(noticeText(), q(texts::k108Started));
     QVERIFY(find("유령(ghost)") == nullptr);
-    QCOMPARE(sentSinceLast(),
-             (QStringList{"LOAD_BEGIN", "MEMBER_ADD ghost@0003 1", "REQUEST_GROUPMAP"}));
-    QCOMPARE(home_->scalar("SELECT Passwd FROM Member WHERE SiteID = '" + site_.siteID +
-                           "' AND UserID = 'ghost'"),
+    QCOMPARE(views_.calls, (QStringList{"added ghost ghost2", "failed"}));
+    QCOMPARE(sentSinceLast(), (QStringList{"MEMBER_ADD ghost@0001 2", "REQUEST_GROUPMAP"}));
+
+    // The same refusal again on the same connection gets its own answer. A member information
+    // request after it is the marker: its reply comes after the answer to the refused add.
+    boxes_->clear();
+    views_.calls.clear();
+    addGhost("ghost3");
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    select("김민준(kim)");
+    window_->execute(CMD_MEMBER_INFO);
+    QTRY_VERIFY_WITH_TIMEOUT(views_.calls.contains("reply kim 경영지원팀"), kBoundMs);
+    // Pellmar answers only the first failed load of a connection until its dispatcher resets
+    // that per load (branch hosting-data): remove this mark once that has landed.
+    QEXPECT_FAIL("", "needs Pellmar's answer to each failed load (hosting-data)", Abort);
+    QCOMPARE(boxes_->texts(), QStringList{q(texts::k168LoadFailed)});
+    QTRY_VERIFY_WITH_TIMEOUT(loaded.count() == 2, kBoundMs);
+    QVERIFY(!window_->session().editMode());
+    QTRY_VERIFY(child<AddDialog>("addDialog") == nullptr);
+    QVERIFY(find("유령(ghost)") == nullptr);
+    QCOMPARE(views_.calls.first(), QStringLiteral("added ghost ghost3"));
+    QVERIFY(views_.calls.contains("failed"));
+    QCOMPARE(stored("SELECT Passwd FROM Member WHERE SiteID = '" + site_.siteID +
+                    "' AND UserID = 'ghost'"),
              std::string("ghost1"));
 }
 
 void ChartWindowTest::linkLostAndRestored() {
-    QSignalSpy loaded(window_.get(), &ChartWindow::chartLoaded);
-    boxes_->clear();
-    const pid_t pellmar = home_->pellmarPid();
-    QCOMPARE(::kill(pellmar, SIGKILL), 0);
+    openWindow();
+    QSignalSpy loaded(&window_->session(), &ChartSession::chartLoaded);
+    QCOMPARE(::kill(home_->pellmarPid(), SIGKILL), 0);
     QTRY_VERIFY_WITH_TIMEOUT(boxes_->texts().contains(q(texts::k106LinkLost)), kBoundMs);
     // Pellmar started again by the window, the link reopened and the chart loaded anew.
     QTRY_VERIFY_WITH_TIMEOUT(loaded.count() == 1, kBoundMs);
     QVERIFY(LocalBus::exists("Pellmar"));
-    QCOMPARE(childTexts(*window_->tree().root()),
-             (QStringList{"영업팀", "개발팀", "경영지원팀", "서버파트"}));
+    QCOMPARE(childTexts(*tree().root()), (QStringList{"경영지원팀", "개발팀"}));
     QCOMPARE(sentSinceLast(), QStringList{"REQUEST_GROUPMAP"});
+    // The next test starts a Pellmar of its own, one it can stop by its pid.
+    window_.reset();
+    QVERIFY(LocalBus::post("Pellmar", "ASP_SERVERMSERVER_EXIT"));
+    QTRY_VERIFY_WITH_TIMEOUT(!LocalBus::exists("Pellmar"), kBoundMs);
 }
 
 void ChartWindowTest::exitInEditModeAnsweringYesAppliesFirst() {
+    test::TestClient client(serverPort_);
+    QVERIFY(client.loginOk("choi", "choi1234"));
+    openWindow();
     QSignalSpy finished(window_.get(), &ChartWindow::finished);
-    window_->execute(CMD_START_EDIT);  // no warning any more
-    QVERIFY(window_->editMode());
-    window_->view().selectNode(window_->tree().root());
+    startEditing();
+    view().selectNode(tree().root());
     window_->execute(CMD_SORT_DESCENDING);
-    QCOMPARE(sentSinceLast(),
-             (QStringList{"LOAD_BEGIN", "GROUP_UPDATE 0003 0", "GROUP_UPDATE 0007 1",
-                          "GROUP_UPDATE 0001 2", "GROUP_UPDATE 0002 3"}));
+    QCOMPARE(sentSinceLast(), (QStringList{"GROUP_UPDATE 0001 0", "GROUP_UPDATE 0002 1"}));
     boxes_->clear();
     key(Qt::Key_X);  // Yes: apply, then end once Pellmar has answered
     QCOMPARE(boxes_->texts(), QStringList{q(texts::k170ExitInEditMode)});
     QCOMPARE(sentSinceLast(), QStringList{"LOAD_END"});
-    QCOMPARE(window_->notice().text(), q(texts::k32807Saving));
+    QCOMPARE(noticeText(), q(texts::k32807Saving));
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kBoundMs);
     QCOMPARE(finished.first().first().toInt(), 0);
-    QCOMPARE(home_->scalar("SELECT Position FROM GroupTbl WHERE SiteID = '" + site_.siteID +
-                           "' AND GroupID = '0002'"),
-             std::string("3"));
-    QVERIFY(client_->waitFor(protocol::GROUPLIST_UPDATE));
+    QCOMPARE(stored("SELECT Position FROM GroupTbl WHERE SiteID = '" + site_.siteID +
+                    "' AND GroupID = '0002'"),
+             std::string("1"));
+    QVERIFY(client.waitFor(protocol::GROUPLIST_UPDATE));
     QTRY_VERIFY_WITH_TIMEOUT(!LocalBus::exists("Pellmar"), kBoundMs);
 }
 
 void ChartWindowTest::exitInEditModeAnsweringNoSendsNothing() {
-    QVERIFY(home_->startPellmar());
-    window_ = makeWindow();
-    QSignalSpy loaded(window_.get(), &ChartWindow::chartLoaded);
+    openWindow();
     QSignalSpy finished(window_.get(), &ChartWindow::finished);
-    QVERIFY(window_->start());
-    window_->show();
-    QTRY_VERIFY_WITH_TIMEOUT(loaded.count() == 1, kBoundMs);
-    sentSinceLast();
-    window_->execute(CMD_START_EDIT);
-    QVERIFY(window_->editMode());
-    window_->view().selectNode(window_->tree().root());
+    startEditing();
+    view().selectNode(tree().root());
     window_->execute(CMD_SORT_ASCENDING);
-    QCOMPARE(sentSinceLast().size(), 5);  // LOAD_BEGIN and four updates
-    boxes_->clear();
+    QCOMPARE(sentSinceLast().size(), 2);
     boxes_->reply(Answer::No);
     key(Qt::Key_X);
     QCOMPARE(boxes_->texts(), QStringList{q(texts::k170ExitInEditMode)});
@@ -794,9 +884,9 @@ void ChartWindowTest::exitInEditModeAnsweringNoSendsNothing() {
     QVERIFY(sentSinceLast().isEmpty());
     // Pellmar was told to exit; the open load died with it, unwritten.
     QTRY_VERIFY_WITH_TIMEOUT(!LocalBus::exists("Pellmar"), kBoundMs);
-    QCOMPARE(home_->scalar("SELECT Position FROM GroupTbl WHERE SiteID = '" + site_.siteID +
-                           "' AND GroupID = '0002'"),
-             std::string("3"));
+    QCOMPARE(stored("SELECT Position FROM GroupTbl WHERE SiteID = '" + site_.siteID +
+                    "' AND GroupID = '0002'"),
+             std::string("2"));
 }
 
 void ChartWindowTest::aSecondStartEndsSilently() {
@@ -811,7 +901,10 @@ void ChartWindowTest::aSecondStartEndsSilently() {
 void ChartWindowTest::theServerShowsAndClosesTheProgram() {
     // The program itself edits the server ambrel|veltrasoft, whose window it requires. That
     // identity's shared memory is machine-wide, so no real server of it runs in a test: its
-    // window is stood in for on this test's private bus. Pellmar is gone: the program starts it.
+    // window is stood in for on this test's private bus. Pellmar is stopped first: the program
+    // starts it.
+    QVERIFY(LocalBus::post("Pellmar", "ASP_SERVERMSERVER_EXIT"));
+    QTRY_VERIFY_WITH_TIMEOUT(!LocalBus::exists("Pellmar"), kBoundMs);
     auto serverWindow =
         LocalBusEndpoint::open("ambrel_OrvaneServer(veltrasoft)", [](const std::string&) {});
     QVERIFY(serverWindow != nullptr);

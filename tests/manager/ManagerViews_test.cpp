@@ -92,6 +92,7 @@ class ManagerViewsTest : public QObject {
     void uncheckedConfirmSendsNothingAndEmptiesTheQueue();
     void confirmedMailsGoOutWhileTheWindowStaysUsable();
     void commitWithNothingQueuedSaysSaved();
+    void membersOfAFailedSessionAreNotMailed();
     void withoutTheMailComponentEveryMailFails();
     void closingTheEditorSendsWhatIsQueued();
     void memberInformationFromARealPellmar();
@@ -299,6 +300,23 @@ void ManagerViewsTest::commitWithNothingQueuedSaysSaved() {
     c->transactionCommitted();
     QCOMPARE(boxes_->texts(), QStringList{QStringLiteral("데이터가 성공적으로 저장되었습니다.")});
     QVERIFY(c->dialog() == nullptr);
+}
+
+void ManagerViewsTest::membersOfAFailedSessionAreNotMailed() {
+    // The first session fails: its member was never stored, so the next commit offers only the
+    // member of its own session.
+    std::unique_ptr<InstallCommands> c = commands(window_.get());
+    c->appendMember(member("김민준", "kim", InstallEntry::Sex::Male, "kim@example.com"));
+    c->transactionFailed();
+    c->transactionCommitted();
+    QCOMPARE(boxes_->texts(), QStringList{QStringLiteral("데이터가 성공적으로 저장되었습니다.")});
+    QVERIFY(c->dialog() == nullptr);
+    c->appendMember(member("이서연", "lee", InstallEntry::Sex::Female, "lee@example.com"));
+    c->transactionCommitted();
+    QVERIFY(c->dialog() != nullptr);
+    QCOMPARE(c->queue().size(), 1u);
+    QCOMPARE(c->queue().entries().front().UserID, std::string("lee"));
+    c->dialog()->close();
 }
 
 void ManagerViewsTest::withoutTheMailComponentEveryMailFails() {

@@ -1,9 +1,9 @@
 #pragma once
-// The seam between the chart window and the information views and install-notice mail: the
-// window handles the menus, the selection checks and the edit transaction, and hands these
-// moments over. An implementation owns its own windows and queue; it sends its member search
-// through the sender the window gives it (the window's hosting link). Called on the GUI
-// thread; a node is borrowed for the length of the call, records are copies the callee keeps.
+// The seam between the chart session and the information views and install-notice mail: the
+// session handles the selection checks and the edit transaction, and hands these moments
+// over. An implementation owns its own windows and queue; it sends its member search through
+// the sender the session gives it (the hosting link). Called on the GUI thread; a node is
+// borrowed for the length of the call, records are copies the callee keeps.
 
 #include <functional>
 #include <string>
@@ -22,7 +22,7 @@ class InfoViews {
 
     virtual ~InfoViews() = default;
 
-    // Given once, before the window starts.
+    // Given once, before the session starts.
     virtual void setSender(Sender send) = 0;
     // 사용자 정보보기 on `member`: ask Pellmar (SEARCH_MEMBER) and open the member window.
     virtual void showMemberInfo(const hosting::MemberRecord& member) = 0;
@@ -38,6 +38,9 @@ class InfoViews {
     // LOAD_OK: the edit transaction was committed. False when nothing waits to be mailed (the
     // window then says the data were saved).
     virtual bool transactionCommitted() = 0;
+    // LOAD_FAILED, or the link lost in edit mode: the session's changes were not stored, and
+    // the members it added are not to be mailed.
+    virtual void transactionFailed() = 0;
     // The names the notices and the mails use.
     virtual void setServer(const std::string& serverName, const std::string& address) = 0;
 };
@@ -52,6 +55,7 @@ class NoInfoViews final : public InfoViews {
     void installRequested(const ChartNode&) override {}
     void memberAdded(const hosting::MemberRecord&) override {}
     bool transactionCommitted() override { return false; }
+    void transactionFailed() override {}
     void setServer(const std::string&, const std::string&) override {}
 };
 
