@@ -96,7 +96,9 @@ void ManagerInfoViews::transactionFailed() {
 
 void ManagerInfoViews::setServer(const std::string& serverName, const std::string& address) {
     if (install_) {
-        install_->setServer({serverName, address});
+        // A hosted server listens on the port of its row; the mails tell the members that one.
+        const int port = ServerInfoBox::storedPort(db::DatabaseLocation::configured(), site_);
+        install_->setServer({serverName, address, port > 0 ? std::to_string(port) : "9201"});
     }
 }
 

@@ -88,7 +88,7 @@ std::string installMailBody(const InstallMailFacts& f) {
         "\t\t\t\t\t<table width=\"370\" border=\"0\" cellspacing=\"1\" cellpadding=\"3\">\r\n";
     html += labelRow("서버명", escapeHtml(f.serverName), true);
     html += labelRow("서버 DNS 및 IP 정보", escapeHtml(f.address), false);
-    html += labelRow("&nbsp;서버 접속 포트", "9201", false);
+    html += labelRow("&nbsp;서버 접속 포트", escapeHtml(f.port), false);
     html += labelRow("&nbsp;서버 접속 아이디", escapeHtml(f.userID), false);
     html += labelRow("&nbsp;서버 접속 패스워드", escapeHtml(f.password), false);
     html += "\t\t\t\t\t</table>\r\n\t\t\t\t\t</td>\r\n\t\t\t\t</tr>\r\n";

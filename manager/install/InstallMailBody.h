@@ -14,6 +14,7 @@ namespace orvane::manager {
 struct InstallMailFacts {
     std::string serverName;
     std::string address;
+    std::string port;
     std::string userID;
     std::string password;
     std::string message;  // inserted as it is

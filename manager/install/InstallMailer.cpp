@@ -12,8 +12,8 @@ InstallMailer::InstallMailer(ketmail::IMail* mail, Options options)
 
 std::optional<std::string> InstallMailer::trailer(const InstallServer& server,
                                                   const InstallEntry& entry) {
-    // The port is always the messenger's default: the launcher registers that one.
-    InstallTrailer t{server.serverName, server.address, "9201", entry.UserID, entry.Passwd};
+    // The launcher registers this port for the member's client: it must be the server's own.
+    InstallTrailer t{server.serverName, server.address, server.port, entry.UserID, entry.Passwd};
     if (!t.fits()) {
         return std::nullopt;
     }
@@ -58,7 +58,7 @@ bool InstallMailer::send(const InstallEntry& entry, const InstallServer& server,
 
 bool InstallMailer::tryOnce(const InstallEntry& entry, const InstallServer& server,
                             const MailAccount& account, const std::filesystem::path& attachment) {
-    InstallMailFacts facts{server.serverName, server.address, entry.UserID,
+    InstallMailFacts facts{server.serverName, server.address, server.port,       entry.UserID,
                            entry.Passwd,      entry.message,  options_.webServer};
     mail_->Subject(server.serverName + "(오르반 서버) 정보입니다.");
     mail_->From(server.serverName + "알림이", account.sender);

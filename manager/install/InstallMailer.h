@@ -22,8 +22,9 @@ namespace orvane::manager {
 
 // What every mail of a batch shares.
 struct InstallServer {
-    std::string serverName;  // from GROUPMAP_SERVER
-    std::string address;     // this machine's address
+    std::string serverName;     // from GROUPMAP_SERVER
+    std::string address;        // this machine's address
+    std::string port = "9201";  // the port of the server's row (hosted servers differ)
 };
 
 class InstallMailer {

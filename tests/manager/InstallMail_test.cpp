@@ -85,16 +85,16 @@ TEST(InstallQueueTest, AddressRule) {
 }
 
 TEST(InstallTrailerTest, TrailerIsTheFieldsInTheWireCodePageZeroPaddedAndTheLauncherReadsIt) {
-    InstallServer server{"본사 메신저", "10.1.2.3"};
+    InstallServer server{"본사 메신저", "10.1.2.3", "9207"};  // a hosted server's own port
     InstallEntry kim = member("김민준", "kim");
     std::optional<std::string> block = InstallMailer::trailer(server, kim);
     ASSERT_TRUE(block);
-    std::string text = "|" + CodePage::toWire("본사 메신저") + "|10.1.2.3|9201|kim|kim1234|";
+    std::string text = "|" + CodePage::toWire("본사 메신저") + "|10.1.2.3|9207|kim|kim1234|";
     EXPECT_EQ(*block, text + std::string(256 - text.size(), '\0'));
     std::optional<InstallTrailer> read = InstallTrailer::parse(*block);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->serverName, "본사 메신저");
-    EXPECT_EQ(read->port, "9201");
+    EXPECT_EQ(read->port, "9207");
     EXPECT_EQ(read->password, "kim1234");
 
     // Exactly 256 bytes of text still fits; one more does not, and nothing is cut short.
@@ -112,8 +112,8 @@ TEST(InstallTrailerTest, TrailerIsTheFieldsInTheWireCodePageZeroPaddedAndTheLaun
 }
 
 TEST(InstallMailBodyTest, ChartValuesAreEscapedAndTheMessageIsInsertedUnchanged) {
-    InstallMailFacts facts{"R&D <서버>", "10.0.0.1",           "kim",
-                           "a<b>\"c'",   "<p>어서 오세요</p>", "http://web.example/"};
+    InstallMailFacts facts{"R&D <서버>",         "10.0.0.1",           "9207", "kim", "a<b>\"c'",
+                           "<p>어서 오세요</p>", "http://web.example/"};
     std::string html = installMailBody(facts);
     EXPECT_TRUE(html.starts_with("<title>사내 인트라넷에 등록되었음을 알립니다</title></head>"));
     EXPECT_TRUE(html.ends_with("</body></html>"));
@@ -125,7 +125,7 @@ TEST(InstallMailBodyTest, ChartValuesAreEscapedAndTheMessageIsInsertedUnchanged)
     EXPECT_NE(html.find("http://web.example/help/quill_help.html"), std::string::npos);
     // The message comes before the data, the data in the order of the rows.
     std::size_t at = html.find("<p>어서 오세요</p>");
-    for (const char* piece : {"서버명", "서버 DNS 및 IP 정보", "&nbsp;서버 접속 포트", "9201",
+    for (const char* piece : {"서버명", "서버 DNS 및 IP 정보", "&nbsp;서버 접속 포트", "9207",
                               "&nbsp;서버 접속 아이디", "&nbsp;서버 접속 패스워드",
                               "※ 개인 정보 보안을 위하여", "&lt;접속법&gt;", "imail_b2.gif"}) {
         std::size_t next = html.find(piece, at);
@@ -240,7 +240,7 @@ class InstallMailerTest : public ::testing::Test {
     test::TempFolder temp_;
     Component component_;
     std::unique_ptr<InstallMailer> mailer_;
-    InstallServer server_{"본사 메신저", "10.1.2.3"};
+    InstallServer server_{"본사 메신저", "10.1.2.3", "9201"};
 };
 
 TEST_F(InstallMailerTest, MailArrivesWithTheLauncherAndItsTrailerAttached) {
