@@ -6,7 +6,9 @@
 #include "common/HostAddress.h"
 #include "common/Paths.h"
 #include "common/platform/BusMessages.h"
+#include "common/platform/EditorWindow.h"
 #include "common/platform/InstanceLock.h"
+#include "common/platform/LocalBus.h"
 #include "common/ui/Decoration.h"
 #include "common/ui/LocalBusBridge.h"
 #include "common/ui/QtMessageBoxes.h"
@@ -27,9 +29,16 @@ int runManager(int argc, char** argv) {
         std::fprintf(stderr, "Manager: %s\n", error.c_str());
         return 2;
     }
-    // A second start ends at once, without a window or a message.
-    std::unique_ptr<InstanceLock> lock = InstanceLock::tryAcquire(texts::kWindowTitle);
+    LinkTarget target;
+    if (options->server) {
+        target.siteID = options->server->siteID;
+        target.serverID = options->server->serverID;
+    }
+    // One editor per server: a second start for the same server shows the running one.
+    const std::string busName = bus::editorWindowFor({target.siteID, target.serverID});
+    std::unique_ptr<InstanceLock> lock = InstanceLock::tryAcquire(busName);
     if (!lock) {
+        LocalBus::post(busName, std::string(bus::kAspManagerShow));
         return 0;
     }
     if (ui::chooseUiMode(argc, argv) == ui::UiMode::Headless) {
@@ -40,12 +49,11 @@ int runManager(int argc, char** argv) {
     ui::Decoration::apply(app);
     QApplication::setWindowIcon(chartIcon(IMAGE_ROOT, IMAGE_ROOT_SELECTED));
     std::unique_ptr<ui::LocalBusBridge> bridge =
-        ui::LocalBusBridge::open(QString::fromUtf8(texts::kWindowTitle));
+        ui::LocalBusBridge::open(QString::fromStdString(busName));
     if (!bridge) {
         return 0;
     }
 
-    LinkTarget target;
     target.host = hostAddress();
     if (target.host.empty()) {
         target.host = "127.0.0.1";

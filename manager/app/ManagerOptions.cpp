@@ -18,8 +18,18 @@ std::optional<ManagerOptions> ManagerOptions::parse(const std::vector<std::strin
                 return std::nullopt;
             }
             options.hostingPort = static_cast<std::uint16_t>(value);
+        } else if (args[i] == "--server" && i + 1 < args.size()) {
+            const std::string& text = args[++i];
+            const std::size_t bar = text.find('|');
+            if (bar == 0 || bar == std::string::npos || bar + 1 == text.size() ||
+                text.find('|', bar + 1) != std::string::npos) {
+                error = "--server needs SITE|SERVER, not \"" + text + "\"";
+                return std::nullopt;
+            }
+            options.server = db::SiteKey{text.substr(0, bar), text.substr(bar + 1)};
         } else {
-            error = "unknown option \"" + args[i] + "\" (usage: Manager [--hosting-port N])";
+            error = "unknown option \"" + args[i] +
+                    "\" (usage: Manager [--server SITE|SERVER] [--hosting-port N])";
             return std::nullopt;
         }
     }

@@ -79,7 +79,7 @@ bool ChartSession::allows(int command) const {
 bool ChartSession::start() {
     assertOwningThread();
     if (!peers_.serverRunning()) {
-        boxes_.error(q(texts::kWindowTitle), q(texts::k212NoServer));
+        boxes_.error(q(texts::kWindowTitle), noServerText());
         return false;
     }
     bool justStarted = false;
@@ -223,12 +223,19 @@ void ChartSession::showNotice(const char* text) {
     emit notice(q(text));
 }
 
+QString ChartSession::noServerText() const {
+    // Several servers may be edited from one machine: the message names the one looked for.
+    return q(texts::k212NoServer) + QStringLiteral("\n(%1|%2)")
+                                        .arg(QString::fromStdString(target_.siteID),
+                                             QString::fromStdString(target_.serverID));
+}
+
 bool ChartSession::serverStillRuns() {
     assertOwningThread();
     if (peers_.serverRunning()) {
         return true;
     }
-    boxes_.error(q(texts::kWindowTitle), q(texts::k212NoServer));
+    boxes_.error(q(texts::kWindowTitle), noServerText());
     finished_ = true;
     exiting_ = true;
     emit finished(0);

@@ -128,6 +128,8 @@ class ChartSession : public QObject {
     void setEditMode(bool on);
     void showNotice(const char* text);
     void finishExit();
+    // Message 212 with the identity of the server looked for.
+    QString noServerText() const;
 
     LinkTarget target_;
     PeerPrograms peers_;

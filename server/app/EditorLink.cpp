@@ -1,28 +1,34 @@
 #include "EditorLink.h"
 
 #include <string>
+#include <vector>
 
 #include "ShellTexts.h"
 #include "ShellUi.h"
 #include "common/Paths.h"
 #include "common/platform/BusMessages.h"
+#include "common/platform/EditorWindow.h"
 #include "common/platform/LocalBus.h"
 #include "common/platform/ProcessStart.h"
 
 namespace orvane::server {
 
 void EditorLink::show() {
-    const std::string title(kWindowTitle);
+    const std::string title = bus::editorWindowFor(server_);
     if (LocalBus::post(title, std::string(bus::kAspManagerShow))) {
         return;
     }
-    if (!startProgram(executableFolder() / kProgram, {})) {
+    std::vector<std::string> args;
+    if (!bus::isDefaultServer(server_)) {
+        args = {"--server", server_.siteID + "|" + server_.serverID};
+    }
+    if (!startProgram(executableFolder() / kProgram, args)) {
         ui_.message(texts::kManagerStartFailed, texts::kManagerCaption);
     }
 }
 
 void EditorLink::close() {
-    LocalBus::post(std::string(kWindowTitle), std::string(bus::kAspManagerExit));
+    LocalBus::post(bus::editorWindowFor(server_), std::string(bus::kAspManagerExit));
 }
 
 }  // namespace orvane::server

@@ -1,11 +1,15 @@
 #pragma once
-// The organisation-chart editor as the server reaches it: its window "조직도 편집기" on the
-// local bus, or the program `Manager` beside the server's executable.
+// The organisation-chart editor of this server as the server reaches it: its window on the
+// local bus ("조직도 편집기", with the identity appended for any server but the default one), or
+// the program `Manager` beside the server's executable (given `--server SITE|SERVER` for such a
+// server).
 //
 // Holds nothing but the borrowed shell; safe from any thread.
 
 #include <string_view>
+#include <utility>
 
+#include "common/db/SiteKey.h"
 #include "common/platform/BusMessages.h"
 
 namespace orvane::server {
@@ -17,7 +21,8 @@ class EditorLink {
     static constexpr std::string_view kWindowTitle = bus::kEditorWindow;
     static constexpr std::string_view kProgram = "Manager";
 
-    explicit EditorLink(ShellUi& ui) : ui_(ui) {}
+    explicit EditorLink(ShellUi& ui, db::SiteKey server = db::SiteKey::defaultServer())
+        : ui_(ui), server_(std::move(server)) {}
 
     // Brings a running editor to the front (ASP_MANAGER_SHOW), else starts it; tells the
     // operator when it cannot be started.
@@ -27,6 +32,7 @@ class EditorLink {
 
   private:
     ShellUi& ui_;
+    db::SiteKey server_;
 };
 
 }  // namespace orvane::server

@@ -59,7 +59,7 @@ ServerApp::ServerApp(ServerOptions options, const ShellFactory& makeShell)
       settings_("OrvaneServer"),
       ui_(makeShell ? makeShell(log_.log(), settings_.path())
                     : std::make_unique<HeadlessShellUi>(log_.log(), settings_.path())),
-      editor_(*ui_) {
+      editor_(*ui_, db::SiteKey{options_.siteId, options_.serverId}) {
     // Without a display the journal (or whoever started the server) reads standard error.
     log_.log().copyToStderr(!makeShell);
 }

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <csignal>
 #include <memory>
 
@@ -58,6 +59,7 @@ using Answer = ui::MessageBoxes::Answer;
 namespace {
 
 constexpr int kBoundMs = 30000;
+constexpr std::chrono::seconds kStartBound{30};
 
 QString screenshot(const QString& name) {
     QDir().mkpath(QStringLiteral(ORVANE_SCREENSHOT_DIR));
@@ -152,7 +154,7 @@ class ChartWindowTest : public QObject {
     void linkLostAndRestored();
     void exitInEditModeAnsweringYesAppliesFirst();
     void exitInEditModeAnsweringNoSendsNothing();
-    void aSecondStartEndsSilently();
+    void oneEditorRunsPerServer();
     void theServerShowsAndClosesTheProgram();
 
   private:
@@ -371,7 +373,7 @@ void ChartWindowTest::withoutTheServerWindowStartIsRefused() {
     ChartWindow window(target, PeerPrograms(target.serverWindow(), "/nonexistent/Pellmar", {}),
                        boxes, views);
     QVERIFY(!window.start());
-    QCOMPARE(boxes.texts(), QStringList{q(texts::k212NoServer)});
+    QCOMPARE(boxes.texts(), QStringList{q(texts::k212NoServer) + "\n(nosite|none)"});
     QVERIFY(!window.session().link().exists());  // nothing started, nothing connected
 }
 
@@ -889,13 +891,40 @@ void ChartWindowTest::exitInEditModeAnsweringNoSendsNothing() {
              std::string("2"));
 }
 
-void ChartWindowTest::aSecondStartEndsSilently() {
-    std::unique_ptr<InstanceLock> first = InstanceLock::tryAcquire(texts::kWindowTitle);
-    QVERIFY(first != nullptr);
-    test::FileRun run = test::runFile(ORVANE_BIN_DIR "/Manager", {}, home_->home() / "manager.txt",
-                                      std::chrono::seconds(30));
+void ChartWindowTest::oneEditorRunsPerServer() {
+    // The default server's editor runs (its lock held, its window stood in for): a second
+    // start shows it and ends, silently.
+    std::unique_ptr<InstanceLock> running = InstanceLock::tryAcquire(texts::kWindowTitle);
+    QVERIFY(running != nullptr);
+    std::atomic<int> shows{0};
+    auto window = LocalBusEndpoint::open(texts::kWindowTitle, [&shows](const std::string& m) {
+        if (m == "ASP_MANAGER_SHOW") {
+            ++shows;
+        }
+    });
+    QVERIFY(window != nullptr);
+    const std::filesystem::path output = home_->home() / "manager.txt";
+    test::FileRun run = test::runFile(ORVANE_BIN_DIR "/Manager", {}, output, kStartBound);
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.output, std::string());
+    QTRY_COMPARE_WITH_TIMEOUT(shows.load(), 1, kBoundMs);
+
+    // Another server's editor is not held back by it: it goes on (and, without a display, says
+    // that it needs one). Its own second start ends as the first did.
+    run = test::runFile(ORVANE_BIN_DIR "/Manager", {"--server", "acme|main"}, output, kStartBound);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.output.find("needs a display") != std::string::npos, run.output.c_str());
+    std::unique_ptr<InstanceLock> acme = InstanceLock::tryAcquire("조직도 편집기(acme|main)");
+    QVERIFY(acme != nullptr);
+    run = test::runFile(ORVANE_BIN_DIR "/Manager", {"--server", "acme|main"}, output, kStartBound);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.output, std::string());
+
+    // An identity without both parts is a usage error.
+    for (const char* bad : {"acme", "acme|", "|main", "a|b|c"}) {
+        run = test::runFile(ORVANE_BIN_DIR "/Manager", {"--server", bad}, output, kStartBound);
+        QCOMPARE(run.exitCode, 2);
+    }
 }
 
 void ChartWindowTest::theServerShowsAndClosesTheProgram() {
