@@ -1,5 +1,6 @@
 // The exit command as an operator meets it: one question at a time, no means no, yes closes
-// the organisation-chart manager and ends the server.
+// the organisation-chart manager and ends the server; the editor a server reaches is the one of
+// its own identity.
 #include "server/app/ExitCommand.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,23 @@ TEST(ExitCommand, AsksOnceAtATimeAndEndsOnlyOnYes) {
     onShell(shell, [] {});
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(manager.waitFor(1), std::vector<std::string>{"ASP_MANAGER_EXIT"});
+}
+
+TEST(EditorLink, AHostedServerReachesTheEditorOfItsOwnIdentity) {
+    test::TempFolder runtime;
+    test::ScopedEnv env("ORVANE_RUNTIME_DIR", runtime.path().string());
+    Window plain(std::string(EditorLink::kWindowTitle));
+    Window acme("조직도 편집기(acme|main)");
+    ASSERT_TRUE(plain.opened() && acme.opened());
+
+    WaitingOperator op;
+    EditorLink hosted(op, db::SiteKey{"acme", "main"});
+    hosted.show();
+    hosted.close();
+    EXPECT_EQ(acme.waitFor(2), (std::vector<std::string>{"ASP_MANAGER_SHOW", "ASP_MANAGER_EXIT"}));
+    // The default server's editor keeps its plain name and got nothing before this marker.
+    EditorLink(op).close();
+    EXPECT_EQ(plain.waitFor(1), std::vector<std::string>{"ASP_MANAGER_EXIT"});
 }
 
 TEST(ShellThread, RunsJobsInPostedOrderAndNoneAfterStop) {
