@@ -1,6 +1,6 @@
-// The chart window's commands: the popup menus and what each command does, the add, modify
-// and delete dialogs, the reordering commands, drag and drop, and the hand-over to the
-// information views. GUI thread, like the rest of ChartWindow.
+// The chart window's commands: the popup menus, each command handed to the session with the
+// selected item, the add and modify dialogs, and drag and drop in the view. GUI thread, like
+// the rest of ChartWindow.
 #include <QMenu>
 
 #include "common/ui/MessageBoxes.h"
