@@ -65,6 +65,7 @@ class ChartSession : public QObject {
     bool editMode() const { return editMode_; }
     bool exiting() const { return exiting_; }
 
+    const LinkTarget& target() const { return target_; }
     ChartTree& tree() { return tree_; }
     HostingLink& link() { return *link_; }
     const std::string& serverName() const { return serverName_; }

@@ -9,6 +9,7 @@
 #include <QShortcut>
 
 #include "common/Paths.h"
+#include "common/platform/EditorWindow.h"
 #include "common/ui/MessageBoxes.h"
 #include "common/ui/NoticePopup.h"
 #include "manager/chart/ChartPictures.h"
@@ -196,7 +197,13 @@ void ChartWindow::onEditModeChanged(bool on) {
 }
 
 void ChartWindow::onChartReset() {
-    title_->setText(QString::fromStdString(session_->serverName()));
+    const QString name = QString::fromStdString(session_->serverName());
+    title_->setText(name);
+    // The editor of a hosted server says whose chart it shows: several may be open at once.
+    const LinkTarget& target = session_->target();
+    if (!bus::isDefaultServer({target.siteID, target.serverID})) {
+        setWindowTitle(q(texts::kWindowTitle) + QStringLiteral(" - ") + name);
+    }
     view_->expand(model_->indexOf(session_->tree().root()));
 }
 

@@ -383,6 +383,8 @@ void ChartWindowTest::fullLoadFillsTheTreeInOrder() {
     QVERIFY(root != nullptr);
     QCOMPARE(QString::fromStdString(root->text()), QStringLiteral("테스트서버"));
     QCOMPARE(child<QLabel>("titleLabel")->text(), QStringLiteral("테스트서버"));
+    // Not the default server: the title names the server whose chart this is.
+    QCOMPARE(window_->windowTitle(), QStringLiteral("조직도 편집기 - 테스트서버"));
     QCOMPARE(childTexts(*root), (QStringList{"경영지원팀", "개발팀"}));
     QCOMPARE(childTexts(*find("경영지원팀")), (QStringList{"김민준(kim)"}));
     QCOMPARE(childTexts(*find("개발팀")), (QStringList{"이서연(lee)", "서버파트"}));
