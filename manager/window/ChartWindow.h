@@ -16,10 +16,10 @@
 
 #include "common/Settings.h"
 #include "manager/chart/ChartModel.h"
-#include "manager/session/ChartSession.h"
-#include "manager/window/AddDialog.h"
 #include "manager/session/ChartCommand.h"
+#include "manager/session/ChartSession.h"
 #include "manager/session/InfoViews.h"
+#include "manager/window/AddDialog.h"
 
 class QFrame;
 class QLabel;
