@@ -96,12 +96,18 @@ bool startProgram(const std::filesystem::path& program, const std::vector<std::s
     return startProgramPid(program, args, workingFolder) > 0;
 }
 
-int startProgramPid(const std::filesystem::path& program, const std::vector<std::string>& args,
-                    const std::filesystem::path& workingFolder) {
+int startChildPid(const std::filesystem::path& program, const std::vector<std::string>& args,
+                  const std::filesystem::path& workingFolder) {
     if (::access(program.c_str(), X_OK) != 0) {
         return -1;
     }
     pid_t pid = spawn(program.string(), args, workingFolder, true, -1);
+    return pid > 0 ? pid : -1;
+}
+
+int startProgramPid(const std::filesystem::path& program, const std::vector<std::string>& args,
+                    const std::filesystem::path& workingFolder) {
+    pid_t pid = startChildPid(program, args, workingFolder);
     if (pid <= 0) {
         return -1;
     }

@@ -20,6 +20,11 @@ bool startProgram(const std::filesystem::path& program, const std::vector<std::s
 int startProgramPid(const std::filesystem::path& program, const std::vector<std::string>& args,
                     const std::filesystem::path& workingFolder = {});
 
+// startProgramPid for a parent that watches its child: nothing reaps it here, so the caller
+// must (waitpid), and learns how it ended. -1 when it could not be started.
+int startChildPid(const std::filesystem::path& program, const std::vector<std::string>& args,
+                  const std::filesystem::path& workingFolder = {});
+
 struct ProgramRun {
     int exitCode = -1;   // -1: not started, killed, or not finished within the bound
     std::string output;  // standard output and error together, as printed

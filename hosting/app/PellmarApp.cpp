@@ -20,6 +20,7 @@
 #include "hosting/supervision/HostingUi.h"
 #include "hosting/supervision/NoticeBoard.h"
 #include "hosting/supervision/ServerLauncher.h"
+#include "hosting/supervision/ServerWatch.h"
 
 namespace orvane::hosting {
 
@@ -114,6 +115,7 @@ int PellmarApp::run() {
     auto useLauncher = [&] {
         control.setLauncher(
             chooseServerLauncher(settings.getString("Hosting", "ServerStart"), executableFolder()));
+        control.setRestartCrashed(settings.getInt("Hosting", "RestartCrashed", 1) != 0);
         write("Pellmar: servers start as " + std::string(control.launcher()->name()));
     };
     useLauncher();
@@ -126,6 +128,10 @@ int PellmarApp::run() {
     }
     write("Pellmar: listening on port " + std::to_string(channel.port()) + ", host address " +
           (host.empty() ? std::string("(none)") : host));
+    std::string discovery = settings.getString("Metrics", "DiscoveryFile");
+    ServerWatch watch({control, database, host, write,
+                       discovery.empty() ? dataFolder() / "prometheus" / "orvane-servers.json"
+                                         : std::filesystem::path(discovery)});
     reload_.start([&] {
         write("Pellmar: re-reading the settings");
         useLauncher();

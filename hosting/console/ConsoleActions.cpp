@@ -1,5 +1,7 @@
 #include "ConsoleActions.h"
 
+#include <memory>
+
 #include "common/db/Database.h"
 #include "common/db/DbError.h"
 #include "hosting/registry/Registry.h"
@@ -31,6 +33,11 @@ ConsoleActions::ConsoleActions(Services services, ServerLists& lists)
 template <class F>
 auto ConsoleActions::withRegistry(F f) {
     owner_.check();
+    return inJob(f);
+}
+
+template <class F>
+auto ConsoleActions::inJob(F f) {
     db::Database db(services_.database);
     Registry registry(db, services_.hostAddress, services_.log);
     return f(registry);
@@ -46,19 +53,61 @@ std::vector<std::string> ConsoleActions::siteSelector(const SiteList& sites) con
     return entries;
 }
 
+std::optional<ServerLists> ConsoleActions::current(const std::string& selectorText,
+                                                   std::string& error) {
+    try {
+        return withRegistry([&](Registry& r) -> std::optional<ServerLists> {
+            auto rows = r.listServers(siteOf(selectorText));
+            if (!rows) {
+                error = r.lastError();
+                return std::nullopt;
+            }
+            std::vector<bool> running;
+            for (ServerRecord& row : *rows) {
+                row.pid = services_.control.runningPid(row.siteID, row.serverID);
+                running.push_back(row.pid > 0 ||
+                                  services_.control.isServerRunning(row.siteID, row.serverID));
+            }
+            ServerLists fresh;
+            fresh.fill(*rows, running, db::DbDate::now());
+            return fresh;
+        });
+    } catch (const db::DbError& e) {
+        error = e.description();
+        return std::nullopt;
+    }
+}
+
 bool ConsoleActions::refresh(const std::string& selectorText) {
-    return withRegistry([&](Registry& r) {
-        auto rows = r.listServers(siteOf(selectorText));
-        if (!rows) {
-            services_.ui.message(r.lastError());
-            return false;
-        }
-        std::vector<bool> running;
-        for (const ServerRecord& row : *rows) {
-            running.push_back(services_.control.isServerRunning(row.siteID, row.serverID));
-        }
-        lists_.fill(*rows, running, db::DbDate::now());
-        return true;
+    std::string error;
+    std::optional<ServerLists> fresh = current(selectorText, error);
+    if (!fresh) {
+        services_.ui.message(error);
+        return false;
+    }
+    lists_.takeRows(*fresh);
+    return true;
+}
+
+bool ConsoleActions::refreshIfChanged(const std::string& selectorText) {
+    std::string error;
+    std::optional<ServerLists> fresh = current(selectorText, error);
+    if (!fresh || fresh->sameRows(lists_)) {
+        return false;
+    }
+    lists_.takeRows(*fresh);
+    return true;
+}
+
+void ConsoleActions::offWindowThread(std::function<void()> job, std::function<void()> done) {
+    if (!services_.inBackground) {
+        job();
+        done();
+        return;
+    }
+    services_.inBackground([this, job = std::move(job), done = std::move(done)]() mutable {
+        job();
+        services_.onWindowThread(std::move(done));
     });
 }
 
@@ -123,15 +172,19 @@ void ConsoleActions::remove(const Key& server) {
         if (!yes) {
             return;
         }
-        services_.onWindowThread([this, server] {
-            bool deleted = withRegistry([&](Registry& r) {
-                return services_.control.deleteServer(r, server.first, server.second);
+        auto deleted = std::make_shared<bool>(false);
+        offWindowThread(
+            [this, server, deleted] {
+                *deleted = inJob([&](Registry& r) {
+                    return services_.control.deleteServer(r, server.first, server.second);
+                });
+            },
+            [this, server, deleted] {
+                if (*deleted) {
+                    lists_.remove(server.first, server.second);
+                    services_.ui.notify(texts::deleted(server.second));
+                }
             });
-            if (deleted) {
-                lists_.remove(server.first, server.second);
-                services_.ui.notify(texts::deleted(server.second));
-            }
-        });
     });
 }
 
@@ -146,15 +199,25 @@ std::string ConsoleActions::label(const Key& server) const {
 
 void ConsoleActions::start(const Key& server, bool boxOnFailure) {
     owner_.check();
-    HostedServerControl::Started s = services_.control.startServer(server.first, server.second);
-    if (s.status < 0) {
-        std::string text = texts::startFailed(label(server));
-        boxOnFailure ? services_.ui.message(text) : services_.ui.notify(text);
-    } else if (s.status == 0) {
-        services_.ui.notify(texts::alreadyRunning(label(server)));
-    } else {
-        lists_.setRunning(server.first, server.second, true, s.pid);
-    }
+    auto started = std::make_shared<HostedServerControl::Started>();
+    offWindowThread(
+        [this, server, started] {
+            *started = services_.control.startServer(server.first, server.second);
+        },
+        [this, server, started, boxOnFailure] {
+            const HostedServerControl::Started& s = *started;
+            if (s.status < 0) {
+                std::string text = texts::startFailed(label(server));
+                if (!s.reason.empty()) {
+                    text += "\n" + s.reason;
+                }
+                boxOnFailure ? services_.ui.message(text) : services_.ui.notify(text);
+            } else if (s.status == 0) {
+                services_.ui.notify(texts::alreadyRunning(label(server)));
+            } else {
+                lists_.setRunning(server.first, server.second, true, s.pid);
+            }
+        });
 }
 
 void ConsoleActions::startSelected(const std::vector<Key>& servers) {
@@ -174,19 +237,25 @@ void ConsoleActions::startAll() {
 }
 
 void ConsoleActions::stopSelected(const std::vector<Key>& servers) {
-    withRegistry([&](Registry& r) {
-        for (const Key& k : servers) {
-            int result = services_.control.stopServer(r, k.first, k.second);
-            if (result < 0) {
-                services_.ui.notify(texts::stopFailed(label(k)));
-                continue;
-            }
-            services_.ui.notify(result > 0 ? texts::stopped(label(k))
-                                           : texts::alreadyStopped(label(k)));
-            lists_.setRunning(k.first, k.second, false, 0);
-        }
-        return true;
-    });
+    // One server at a time, each shown STOP once its process has ended.
+    for (const Key& k : servers) {
+        auto result = std::make_shared<int>(-1);
+        offWindowThread(
+            [this, k, result] {
+                *result = inJob([&](Registry& r) {
+                    return services_.control.stopServer(r, k.first, k.second);
+                });
+            },
+            [this, k, result] {
+                if (*result < 0) {
+                    services_.ui.notify(texts::stopFailed(label(k)));
+                    return;
+                }
+                services_.ui.notify(*result > 0 ? texts::stopped(label(k))
+                                                : texts::alreadyStopped(label(k)));
+                lists_.setRunning(k.first, k.second, false, 0);
+            });
+    }
 }
 
 void ConsoleActions::stopAll() {
@@ -194,20 +263,29 @@ void ConsoleActions::stopAll() {
     for (const StatusListRow& row : lists_.status()) {
         all.emplace_back(row.columns[0], row.columns[1]);
     }
-    bool failed = withRegistry([&](Registry& r) {
-        bool any = false;
-        for (const Key& k : all) {
-            if (services_.control.stopServer(r, k.first, k.second) < 0) {
-                any = true;
-            } else {
+    auto stopped = std::make_shared<std::vector<Key>>();
+    auto failed = std::make_shared<bool>(false);
+    offWindowThread(
+        [this, all, stopped, failed] {
+            inJob([&](Registry& r) {
+                for (const Key& k : all) {
+                    if (services_.control.stopServer(r, k.first, k.second) < 0) {
+                        *failed = true;
+                    } else {
+                        stopped->push_back(k);
+                    }
+                }
+                return true;
+            });
+        },
+        [this, stopped, failed] {
+            for (const Key& k : *stopped) {
                 lists_.setRunning(k.first, k.second, false, 0);
             }
-        }
-        return any;
-    });
-    if (failed) {
-        services_.ui.message(texts::kStopAllFailed);
-    }
+            if (*failed) {
+                services_.ui.message(texts::kStopAllFailed);
+            }
+        });
 }
 
 void ConsoleActions::shutdown(int minutes) {

@@ -4,9 +4,11 @@
 // and cancel, and notices to all or to the selected servers. Results land in the ServerLists
 // the window shows, popups and questions go through HostingUi.
 //
-// Belongs to the window's thread: every call comes from there, and the Pellmar window's own
-// delayed stop hands its stop back to that thread through `onWindowThread` (the window posts
-// it to its event loop). Each call opens a database connection of its own for its length.
+// Belongs to the window's thread: every call comes from there. Starting and stopping servers
+// waits for their processes (a start until it serves, a stop until it has ended, a systemd
+// start for systemctl), so that work runs through `inBackground` and its result comes back
+// through `onWindowThread` (the window posts it to its event loop), as does the Pellmar
+// window's own delayed stop. Each call opens a database connection of its own for its length.
 
 #include <chrono>
 #include <filesystem>
@@ -42,6 +44,8 @@ class ConsoleActions {
         db::DatabaseLocation database;
         // Runs a task on the window's thread (queued; the window's event loop runs it).
         std::function<void(std::function<void()>)> onWindowThread;
+        // Runs a job off the window's thread, one at a time in order; without one, at once.
+        std::function<void(std::function<void()>)> inBackground;
     };
 
     ConsoleActions(Services services, ServerLists& lists);
@@ -55,6 +59,10 @@ class ConsoleActions {
     // Fills the lists with the servers of the selector's choice; false (lists left as they
     // were, the error in a message box) on a database error.
     bool refresh(const std::string& selectorText);
+    // refresh() only when the registry or a server's process has changed since the lists were
+    // made (whoever changed it); true when the lists changed. Errors leave the lists as they
+    // are, without a box: the next look may succeed.
+    bool refreshIfChanged(const std::string& selectorText);
 
     // The add dialog's first values: 50 users, the next port, the host address, today, one
     // month later. Nothing when no port or host address is known.
@@ -88,7 +96,15 @@ class ConsoleActions {
 
   private:
     template <class F>
-    auto withRegistry(F f);
+    auto withRegistry(F f);  // on the window's thread
+    // A job's registry, off the window's thread: a connection of its own, as every call's.
+    template <class F>
+    auto inJob(F f);
+    // The lists as the registry and the processes say now; nothing on a database error (in
+    // `error`).
+    std::optional<ServerLists> current(const std::string& selectorText, std::string& error);
+    // `job` through inBackground, then `done` on the window's thread.
+    void offWindowThread(std::function<void()> job, std::function<void()> done);
     std::string label(const Key& server) const;
     void start(const Key& server, bool boxOnFailure);
 

@@ -58,6 +58,27 @@ void ServerLists::fill(const std::vector<ServerRecord>& rows, const std::vector<
     }
 }
 
+void ServerLists::takeRows(const ServerLists& other) {
+    servers_ = other.servers_;
+    status_ = other.status_;
+}
+
+bool ServerLists::sameRows(const ServerLists& other) const {
+    auto sorted = [](const auto& rows) {
+        std::vector<std::string> keys;
+        for (const auto& row : rows) {
+            std::string key = std::to_string(row.icon);
+            for (const std::string& c : row.columns) {
+                key += '\0' + c;
+            }
+            keys.push_back(std::move(key));
+        }
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    };
+    return sorted(servers_) == sorted(other.servers_) && sorted(status_) == sorted(other.status_);
+}
+
 void ServerLists::append(const ServerRecord& r, bool running, const db::DbDate& now) {
     servers_.push_back(serverRow(r, now));
     StatusListRow s;

@@ -73,6 +73,11 @@ class ServerLists {
     // A start or stop: the PID column and the state.
     void setRunning(const std::string& siteID, const std::string& serverID, bool running, int pid);
 
+    // Replaces both lists by those of `other` (the sort directions stay).
+    void takeRows(const ServerLists& other);
+    // Whether both lists hold the same rows as `other`'s, in whatever order.
+    bool sameRows(const ServerLists& other) const;
+
     void sortServers(std::size_t column);
     void sortStatus(std::size_t column);
 

@@ -21,11 +21,14 @@ class ProcessLauncher final : public ServerLauncher {
         : programFolder_(std::move(programFolder)) {}
 
     Launched start(const std::string& siteID, const std::string& serverID) const override {
-        int pid = startProgramPid(programFolder_ / "OrvaneServer", {siteID + "|" + serverID});
+        // --hosted: headless, and one process per identity rather than per machine.
+        int pid =
+            startChildPid(programFolder_ / "OrvaneServer", {siteID + "|" + serverID, "--hosted"});
         if (pid <= 0) {
-            return {false, 0, (programFolder_ / "OrvaneServer").string() + " cannot be started"};
+            return {false, 0, false,
+                    (programFolder_ / "OrvaneServer").string() + " cannot be started"};
         }
-        return {true, pid, {}};
+        return {true, pid, true, {}};
     }
     std::string_view name() const override { return "process"; }
 
@@ -44,7 +47,7 @@ class SystemdLauncher final : public ServerLauncher {
         // failure is reported to whoever asked, as a failed spawn is.
         ProgramRun run = runProgram(systemctl_, {"start", unit}, 60s);
         if (run.exitCode != 0) {
-            return {false, 0, unit + ": " + firstLine(run.output)};
+            return {false, 0, false, unit + ": " + firstLine(run.output)};
         }
         ProgramRun show =
             runProgram(systemctl_, {"show", "--property=MainPID", "--value", unit}, 10s);
@@ -56,7 +59,7 @@ class SystemdLauncher final : public ServerLauncher {
                 pid = 0;
             }
         }
-        return {true, pid > 0 ? pid : 0, {}};
+        return {true, pid > 0 ? pid : 0, false, {}};
     }
     std::string_view name() const override { return "systemd"; }
 

@@ -1,6 +1,7 @@
 #pragma once
 // How a hosted OrvaneServer process is started. Two ways:
-//   process  posix_spawn from this program's folder, detached (the server outlives Pellmar);
+//   process  posix_spawn from this program's folder in a session of its own (the server outlives
+//            Pellmar), as a child the caller watches and reaps;
 //   systemd  `systemctl start orvane-server@<SITE|SERVER escaped>.service`, so that systemd
 //            supervises, restarts and journals the server like any other service.
 // Ending a server is the same either way (ASP_SERVER_EXIT to its window): a server that ends on
@@ -19,8 +20,9 @@ class ServerLauncher {
   public:
     struct Launched {
         bool started = false;
-        int pid = 0;        // 0 when not known
-        std::string error;  // why not, when not started
+        int pid = 0;         // 0 when not known
+        bool child = false;  // a child of this process: the caller must reap it
+        std::string error;   // why not, when not started
     };
 
     virtual ~ServerLauncher() = default;

@@ -79,8 +79,13 @@ PellmarWindow::PellmarWindow(const HostingServices& services, ui::MessageBoxes& 
                             syncLists();
                         },
                         Qt::QueuedConnection);
-                }},
+                },
+                [this](std::function<void()> job) { supervision_.start(std::move(job)); }},
                lists_) {
+    // Starts and stops wait for their processes (a systemd start for systemctl): one at a time,
+    // in the order asked, never on this thread.
+    supervision_.setMaxThreadCount(1);
+    supervision_.setExpiryTimeout(-1);
     actions_.setMinuteLength(options_.minute);
     setObjectName(QStringLiteral("PellmarWindow"));
     setWindowTitle(QStringLiteral("Pellmar"));
@@ -117,11 +122,19 @@ PellmarWindow::PellmarWindow(const HostingServices& services, ui::MessageBoxes& 
     // The site list comes once the window is up: the central table may be slow to answer, and
     // its error box then stands over the window it belongs to.
     QTimer::singleShot(0, this, &PellmarWindow::loadSites);
+    // The lists follow every change of process or registry, whoever made it: a crashed server,
+    // one started or deleted through the channel, a port changed on another machine.
+    auto* follow = new QTimer(this);
+    follow->setObjectName(QStringLiteral("followTimer"));
+    connect(follow, &QTimer::timeout, this, &PellmarWindow::follow);
+    follow->start(options_.followInterval);
     tabs_->setCurrentIndex(0);
     resize(760, 460);
 }
 
-PellmarWindow::~PellmarWindow() = default;
+PellmarWindow::~PellmarWindow() {
+    supervision_.clear();  // jobs not yet begun are dropped; the one under way is waited for
+}
 
 void PellmarWindow::buildMenus() {
     QMenu* main = menuBar()->addMenu(QStringLiteral("메 뉴(&M)"));
@@ -301,6 +314,14 @@ void PellmarWindow::refresh() {
     serverList_->header()->setSortIndicatorShown(false);
     statusList_->header()->setSortIndicatorShown(false);
     syncLists();
+}
+
+void PellmarWindow::follow() {
+    if (actions_.refreshIfChanged(sites_->currentText().toStdString())) {
+        serverList_->header()->setSortIndicatorShown(false);
+        statusList_->header()->setSortIndicatorShown(false);
+        syncLists();
+    }
 }
 
 void PellmarWindow::syncLists() {

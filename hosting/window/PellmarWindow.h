@@ -6,14 +6,17 @@
 //
 // What the buttons and menus do is the core's ConsoleActions over the core's ServerLists; the
 // window shows the lists, collects the dialogs' fields and answers the core's popups and
-// questions (its notice popup, its message boxes). Work the core hands back to the window's
-// thread (a confirmed delete, the delayed stop) is queued to this window's event loop.
+// questions (its notice popup, its message boxes). Starts, stops and deletes run on a thread of
+// the window's own (they wait for processes); their results, and the delayed stop, are queued
+// back to this window's event loop. A timer keeps the lists in step with the processes and the
+// registry.
 //
 // A QMainWindow on the GUI thread. It borrows the services and the message boxes, which outlive
 // it; it owns its dialogs, its notice popup, the lists and the actions.
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QThreadPool>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -58,6 +61,8 @@ class PellmarWindow : public QMainWindow {
         std::function<SiteList()> readSites;
         // The length of a minute of the delayed stop (tests shorten it).
         std::chrono::milliseconds minute = std::chrono::minutes(1);
+        // How often the lists look for changes made elsewhere.
+        std::chrono::milliseconds followInterval = std::chrono::seconds(1);
     };
 
     PellmarWindow(const HostingServices& services, ui::MessageBoxes& boxes, Options options,
@@ -80,6 +85,8 @@ class PellmarWindow : public QMainWindow {
   public slots:
     // Fills both lists from the registry for the selected site.
     void refresh();
+    // refresh() when something changed since (a process or the registry).
+    void follow();
     void registerServer();
     void showServerInfo();
     void deleteServer();
@@ -144,6 +151,8 @@ class PellmarWindow : public QMainWindow {
     QPointer<ServerDialog> infoDialog_;
     std::string infoSite_;  // the site of the server the info dialog shows
     ui::NoticeQueue* notices_ = nullptr;
+    // Last: destroyed first, waiting for the job under way, whose result then finds no window.
+    QThreadPool supervision_;
 };
 
 }  // namespace orvane::hosting::window

@@ -28,6 +28,9 @@ void EditorLink::show() {
 }
 
 void EditorLink::close() {
+    if (shared_) {
+        return;
+    }
     LocalBus::post(bus::editorWindowFor(server_), std::string(bus::kAspManagerExit));
 }
 

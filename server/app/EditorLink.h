@@ -21,18 +21,22 @@ class EditorLink {
     static constexpr std::string_view kWindowTitle = bus::kEditorWindow;
     static constexpr std::string_view kProgram = "Manager";
 
-    explicit EditorLink(ShellUi& ui, db::SiteKey server = db::SiteKey::defaultServer())
-        : ui_(ui), server_(std::move(server)) {}
+    // shared: a hosted server's editor is the hosting manager's administrator's to open and
+    // close; ending the server (from Pellmar) leaves it, and the Pellmar it talks to, alone.
+    explicit EditorLink(ShellUi& ui, db::SiteKey server = db::SiteKey::defaultServer(),
+                        bool shared = false)
+        : ui_(ui), server_(std::move(server)), shared_(shared) {}
 
     // Brings a running editor to the front (ASP_MANAGER_SHOW), else starts it; tells the
     // operator when it cannot be started.
     void show();
-    // Closes a running editor (ASP_MANAGER_EXIT); nothing when none runs.
+    // Closes a running editor (ASP_MANAGER_EXIT); nothing when none runs or it is shared.
     void close();
 
   private:
     ShellUi& ui_;
     db::SiteKey server_;
+    const bool shared_;
 };
 
 }  // namespace orvane::server

@@ -42,12 +42,15 @@ ServerGauges readGauges(MessengerServer& server, data::DataStore& store, DailyLo
 
 }  // namespace
 
-std::unique_ptr<MetricsService> MetricsService::start(const Settings& settings,
+std::unique_ptr<MetricsService> MetricsService::start(const Settings& settings, bool ownPort,
                                                       MessengerServer& server,
                                                       data::DataStore& store, DailyLog& log) {
     int port = settings.getInt("Metrics", "Port", 0);
     if (port <= 0 || port > 65535) {
         return nullptr;
+    }
+    if (ownPort) {
+        port = 0;
     }
     std::error_code ec;
     auto endpoint = metrics::MetricsEndpoint::open(

@@ -27,9 +27,12 @@ class MessengerServer;
 class MetricsService {
   public:
     // nullptr when no port is set, or when it cannot be opened (then logged: the server
-    // serves on without it).
-    static std::unique_ptr<MetricsService> start(const Settings& settings, MessengerServer& server,
-                                                 data::DataStore& store, DailyLog& log);
+    // serves on without it). ownPort: a hosted server shares the machine with others that
+    // read the same setting, so a set port only switches the endpoint on and each takes a free
+    // port of its own (its `status` answer and the hosting manager's service discovery name it).
+    static std::unique_ptr<MetricsService> start(const Settings& settings, bool ownPort,
+                                                 MessengerServer& server, data::DataStore& store,
+                                                 DailyLog& log);
     ~MetricsService();
     MetricsService(const MetricsService&) = delete;
     MetricsService& operator=(const MetricsService&) = delete;

@@ -33,8 +33,9 @@
 namespace orvane::server {
 namespace {
 
-// One messenger server per machine, whatever its identity.
-constexpr const char* kInstanceLockName = "Asp_Orvane";
+// A server run by hand is the only one of its machine, whatever its identity; hosted servers
+// (run by the hosting manager) share the machine, one process per identity.
+constexpr const char* kMachineLockName = "Asp_Orvane";
 
 // Many clients need many descriptors: take what the hard limit allows.
 void raiseDescriptorLimit() {
@@ -59,7 +60,9 @@ ServerApp::ServerApp(ServerOptions options, const ShellFactory& makeShell)
       settings_("OrvaneServer"),
       ui_(makeShell ? makeShell(log_.log(), settings_.path())
                     : std::make_unique<HeadlessShellUi>(log_.log(), settings_.path())),
-      editor_(*ui_, db::SiteKey{options_.siteId, options_.serverId}) {
+      editor_(*ui_, db::SiteKey{options_.siteId, options_.serverId}, options_.hosted),
+      sms_(options_.hosted ? std::filesystem::path("sms") / options_.fileIdentity()
+                           : std::filesystem::path("sms")) {
     // Without a display the journal (or whoever started the server) reads standard error.
     log_.log().copyToStderr(!makeShell);
 }
@@ -75,6 +78,11 @@ int ServerApp::run() {
          {&ServerApp::checkBeforeServing, &ServerApp::startServing, &ServerApp::openWindow}) {
         if (std::optional<int> ended = (this->*phase)()) {
             shutDown();
+            if (!failure_.empty()) {
+                // Last in the log, where whoever started the server looks for the reason.
+                log_.log().write("start-up failed: " + failure_);
+                log_.log().flush();
+            }
             return *ended;
         }
     }
@@ -83,7 +91,8 @@ int ServerApp::run() {
 
     StopSignal::Stop stop = stop_.wait();
     if (stop.bySignal) {
-        // A stop signal is an exit the operator has already confirmed.
+        // A stop signal is an exit the operator has already confirmed. (A hosted server's
+        // editor is shared: EditorLink leaves it open.)
         editor_.close();
     }
     shutDown();
@@ -100,9 +109,15 @@ std::optional<int> ServerApp::checkBeforeServing() {
         std::make_unique<data::DataStore>(db::DatabaseLocation::configured(), site, log_.log());
     serverInfo_ = std::make_unique<data::ServerInfo>(site, hostAddress());
     store_->LoadServerInfo(*serverInfo_);
-    instanceLock_ = InstanceLock::tryAcquire(kInstanceLockName);
+    if (!options_.hosted) {
+        machineLock_ = InstanceLock::tryAcquire(kMachineLockName);
+        if (!machineLock_) {
+            return endBeside("another messenger server runs on this machine");
+        }
+    }
+    instanceLock_ = InstanceLock::tryAcquire(options_.windowTitle());
     if (!instanceLock_) {
-        return 0;  // another server runs on this machine: end without a word
+        return endBeside("a server of this identity runs already");
     }
     if (!ComponentRegistration::run(settings_, *ui_, log_.log())) {
         return fail({});
@@ -111,17 +126,15 @@ std::optional<int> ServerApp::checkBeforeServing() {
 }
 
 std::optional<int> ServerApp::startServing() {
-    // This is the only server of the machine now (the instance lock): nobody is logged in.
+    // This is the only process of its identity now (the instance lock): nobody is logged in.
     store_->run([](const data::OperationContext& ctx) { return data::MarkAllMembersOffline(ctx); });
     data::ServerInfoValues info = serverInfo_->values();
     ServerConfig config;
     config.userCount =
         options_.userCountGiven || info.UserCount <= 0 ? options_.userCount : info.UserCount;
-    config.serverName =
-        options_.serverNameGiven || info.ServerName.empty() ? options_.serverName : info.ServerName;
+    config.serverName = serverName();
     config.net = NetSettings::load(settings_);
-    log_.setServerName(config.serverName);
-    if (!log_.open()) {
+    if (!openLog()) {
         return fail(texts::kLogFileFailed);
     }
     int stored = options_.portGiven ? 0 : storedPort(*store_);
@@ -175,7 +188,7 @@ std::optional<int> ServerApp::openWindow() {
     exit_ = std::make_unique<ExitCommand>(*ui_, *shell_, editor_, [this] { stop_.request(0); });
     commands_ = std::make_shared<ShellCommands>(ShellCommands::Parts{
         *server_, *store_, *serverInfo_, adminMail_, editor_, *shell_, *exit_, *ui_});
-    metrics_ = MetricsService::start(settings_, *server_, *store_, log_.log());
+    metrics_ = MetricsService::start(settings_, options_.hosted, *server_, *store_, log_.log());
     control_ = std::make_unique<ControlRequests>(ControlRequests::Parts{
         options_, *server_, *commands_, *serverInfo_, adminMail_, *chartActions_, log_.log(),
         [this] { return metrics_ ? metrics_->port() : std::uint16_t{0}; }});
@@ -189,20 +202,55 @@ std::optional<int> ServerApp::openWindow() {
                     runtimeFolder().string());
     }
     ui_->serving(commands_);
-    // The editor looks for the server's window, so it is shown only once the window is open.
-    FirstRun::run(adminMail_, *ui_, editor_);
+    // The editor looks for the server's window, so it is shown only once the window is open. A
+    // hosted server leaves it to the hosting manager's administrator: fifty servers starting
+    // would otherwise bring it up fifty times.
+    if (!options_.hosted) {
+        FirstRun::run(adminMail_, *ui_, editor_);
+    }
     return std::nullopt;
 }
 
+std::string ServerApp::serverName() const {
+    std::string stored = serverInfo_ ? serverInfo_->values().ServerName : std::string();
+    return options_.serverNameGiven || stored.empty() ? options_.serverName : stored;
+}
+
+bool ServerApp::openLog() {
+    if (!logOpen_) {
+        log_.setServerName(serverName());
+        logOpen_ = log_.open();
+    }
+    return logOpen_;
+}
+
+int ServerApp::endBeside(std::string_view reason) {
+    // Whoever started this process (the hosting manager, a unit) finds the reason in the log.
+    openLog();
+    log_.log().write(options_.windowTitle() + ": " + std::string(reason) + "; this process ends");
+    log_.log().flush();
+    return 0;
+}
+
 int ServerApp::fail(std::string_view text) {
+    // The reason goes to the day's file even when the program ends before serving: the
+    // hosting manager reports it from there.
+    openLog();
     if (!text.empty()) {
         ui_->message(text);
+        failure_ = text;
     }
     log_.log().flush();
     return 1;
 }
 
 void ServerApp::shutDown() {
+    // run() shuts down before it returns and the destructor again: the second finds nothing
+    // left to close, and must not report connections it cannot close.
+    if (shutDown_) {
+        return;
+    }
+    shutDown_ = true;
     // The metrics endpoint and the window close first, so no request starts work while the rest
     // goes; then the shell thread, whose jobs use the engine; then every connection, whose
     // disconnect logs its user out; then the engine, whose handlers use the store. The shell's

@@ -2,11 +2,11 @@
 // The messenger server program: start-up, serving, and the orderly shutdown.
 //
 // Start-up, on the main thread: the database layout check (hand-over to Dbmend), the
-// administrator mail account, the server information, the one-server-per-machine lock, the
-// component registration, the day's log, the engine sized from UserCount and its listener, the
-// organisation chart, the window on the local bus, the first-run rule. Then the main thread
-// waits for the end: SIGTERM or SIGINT, the exit command, or a fault the server cannot serve on
-// (a failed chart reload).
+// administrator mail account, the server information, the instance locks (one process per
+// identity; a server run by hand is also the only one of its machine), the component registration,
+// the day's log, the engine sized from UserCount and its listener, the organisation chart, the
+// window on the local bus, the first-run rule. Then the main thread waits for the end: SIGTERM or
+// SIGINT, the exit command, or a fault the server cannot serve on (a failed chart reload).
 //
 // Threads while serving: the engine's I/O, work and send threads; the store thread (every
 // database operation); the log's flusher; the local-bus thread, which hands each window message
@@ -80,6 +80,12 @@ class ServerApp {
     std::optional<int> openWindow();
     // The message box before the program ends, with the log written out.
     int fail(std::string_view text);
+    // Another process holds a lock this one needs: a log line, and the program ends (0).
+    int endBeside(std::string_view reason);
+    // The name of the log file: the command line's, else the server information's.
+    std::string serverName() const;
+    // Opens the day's log once; later calls answer whether it opened.
+    bool openLog();
     void shutDown();
 
     const ServerOptions options_;
@@ -91,7 +97,11 @@ class ServerApp {
     AdminMailAccount adminMail_;
     std::unique_ptr<data::DataStore> store_;
     std::unique_ptr<data::ServerInfo> serverInfo_;
-    std::unique_ptr<InstanceLock> instanceLock_;
+    std::unique_ptr<InstanceLock> machineLock_;   // run by hand only
+    std::unique_ptr<InstanceLock> instanceLock_;  // the identity's
+    bool logOpen_ = false;
+    std::string failure_;  // why start-up ended, once it has
+    bool shutDown_ = false;
     HandlerTable handlers_;
     SpoolSmsSender sms_;
     data::OrgChart chart_;

@@ -31,6 +31,9 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
         };
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--hosted") {
+            o.hosted = true;
+            o.headless = true;
         } else if (a == "--port") {
             o.portGiven = true;
             const std::string* v = value();
@@ -76,6 +79,10 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
 
 std::string ServerOptions::windowTitle() const {
     return siteId + "_OrvaneServer(" + serverId + ")";
+}
+
+std::string ServerOptions::fileIdentity() const {
+    return siteId + "(" + serverId + ")";
 }
 
 }  // namespace orvane::server

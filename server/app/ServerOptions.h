@@ -1,10 +1,13 @@
 #pragma once
 // The messenger server's command line:
 //
-//   OrvaneServer [SITE|SERVER] [--headless] [--port N] [--user-count N] [--server-name NAME]
+//   OrvaneServer [SITE|SERVER] [--headless] [--hosted] [--port N] [--user-count N]
+//                [--server-name NAME]
 //
-// The identity (default ambrel|veltrasoft) names the window, its shared memory and the log
-// file. A value type.
+// The identity (default ambrel|veltrasoft) names the window, its shared memory, the log file
+// and the instance lock. --hosted marks a server run by the hosting manager (or its systemd
+// unit): it runs headless, shares the machine with other identities, and keeps its metrics
+// endpoint and SMS spool apart from theirs. A value type.
 
 #include <cstdint>
 #include <optional>
@@ -17,6 +20,7 @@ struct ServerOptions {
     std::string siteId = "ambrel";
     std::string serverId = "veltrasoft";
     bool headless = false;
+    bool hosted = false;
     std::uint16_t port = 9201;
     int userCount = 50;
     std::string serverName;  // empty: the server ID
@@ -31,6 +35,8 @@ struct ServerOptions {
     // "%s_OrvaneServer(%s)" with SiteID and ServerID: the window title, which also names the
     // shared memory of alarm texts.
     std::string windowTitle() const;
+    // "SITE(SERVER)": the identity in file names (the log's, the hosted SMS spool's folder).
+    std::string fileIdentity() const;
 };
 
 }  // namespace orvane::server

@@ -1,4 +1,5 @@
-// OrvaneServer [SITE|SERVER] [--headless] [--port N] [--user-count N] [--server-name NAME]
+// OrvaneServer [SITE|SERVER] [--headless] [--hosted] [--port N] [--user-count N] [--server-name
+// NAME]
 #include <iostream>
 #include <string>
 #include <vector>

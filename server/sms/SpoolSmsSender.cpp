@@ -22,9 +22,9 @@ std::string field(const std::string& wire) {
 
 bool SpoolSmsSender::initialise(std::string_view, int, const std::filesystem::path& folder) {
     std::error_code ec;
-    std::filesystem::create_directories(folder / "sms", ec);
+    std::filesystem::create_directories(folder / spool_, ec);
     std::lock_guard lock(mutex_);
-    file_ = folder / "sms" / "outbox.txt";
+    file_ = folder / spool_ / "outbox.txt";
     return !ec;
 }
 

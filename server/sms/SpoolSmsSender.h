@@ -1,7 +1,8 @@
 #pragma once
-// The default SMS sender: appends every SMS record as one line to "sms/outbox.txt" in the data
-// folder, for an SMS gateway to pick up. A line is the record's five fields in UTF-8, separated
-// by tabs, ended by "\n":
+// The default SMS sender: appends every SMS record as one line to "<spool>/outbox.txt" in the
+// data folder ("sms/outbox.txt"; a hosted server's own "sms/SITE(SERVER)/outbox.txt", so the
+// gateway knows which customer sent it), for an SMS gateway to pick up. A line is the record's five
+// fields in UTF-8, separated by tabs, ended by "\n":
 //
 //   name <TAB> first number <TAB> second number <TAB> message text <TAB> yyyymmddhhmm
 //
@@ -19,6 +20,9 @@ namespace orvane::server {
 
 class SpoolSmsSender final : public ISmsSender {
   public:
+    // spool: the spool's folder, relative to the folder handed to initialise().
+    explicit SpoolSmsSender(std::filesystem::path spool = "sms") : spool_(std::move(spool)) {}
+
     bool initialise(std::string_view serverName, int kind,
                     const std::filesystem::path& folder) override;
     bool send(const SmsRecord& record) override;
@@ -30,6 +34,7 @@ class SpoolSmsSender final : public ISmsSender {
     static std::string line(const SmsRecord& record);
 
   private:
+    const std::filesystem::path spool_;
     mutable std::mutex mutex_;
     std::filesystem::path file_;  // guarded by mutex_
 };

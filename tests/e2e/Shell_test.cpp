@@ -1,6 +1,6 @@
-// The server program's shell: one server per machine, the window messages of the hosting
-// manager and outside programs (sent with orvane-post), the orderly shutdown, the first run
-// and the hand-over to Dbmend for an older database layout.
+// The server program's shell: one server per machine (run by hand) and per identity, the window
+// messages of the hosting manager and outside programs (sent with orvane-post), the orderly
+// shutdown, the first run and the hand-over to Dbmend for an older database layout.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -105,10 +105,18 @@ TEST(Shell, FirstRunAlarmsOneServerPerMachineAndTheExitMessage) {
     EXPECT_EQ(nobody.exitCode, 1);
     EXPECT_FALSE(std::filesystem::exists("/dev/shm/" + site + "_OrvaneServer(x)"));
 
-    // Whatever its identity, a second server on the machine ends without a word.
+    // Run by hand, a second server of another identity ends at once and says why; so does a
+    // hosted one of the same identity (hosted servers of other identities run side by side:
+    // the hosting scenario tests). Neither disturbs the first.
     ProgramResult second = runProgram("OrvaneServer", {"--headless", "--port", "1"}, server.home());
     EXPECT_EQ(second.exitCode, 0);
-    EXPECT_EQ(second.output, "");
+    EXPECT_NE(second.output.find("another messenger server runs on this machine"),
+              std::string::npos)
+        << second.output;
+    ProgramResult same =
+        runProgram("OrvaneServer", {site + "|alarm", "--hosted", "--port", "1"}, server.home());
+    EXPECT_EQ(same.exitCode, 0);
+    EXPECT_TRUE(waitForLog(logFile, title + ": a server of this identity runs already"));
 
     TestClient first(server.port());
     TestClient other(server.port());

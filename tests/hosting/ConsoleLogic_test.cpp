@@ -168,8 +168,14 @@ class ManagerActionsTest : public ::testing::Test {
     HostedServerControl control_{home_.path(), [](std::string_view) {}};
     NoticeBoard notices_{home_.path(), [](std::string_view) {}};
     ServerLists lists_;
-    ConsoleActions actions_{{control_, notices_, ui_, [](std::string_view) {}, "10.0.0.5", file(),
-                             [](std::function<void()> task) { task(); }},
+    ConsoleActions actions_{{control_,
+                             notices_,
+                             ui_,
+                             [](std::string_view) {},
+                             "10.0.0.5",
+                             file(),
+                             [](std::function<void()> task) { task(); },
+                             {}},  // no background: every action ends before it returns
                             lists_};
 };
 

@@ -2,10 +2,13 @@
 // database file and, for starting and stopping, the real OrvaneServer, on the offscreen
 // platform. Screenshots of both tabs and of the server dialog go to the build folder.
 
+#include <signal.h>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +29,7 @@
 #include "TempFolder.h"
 #include "common/CodePage.h"
 #include "common/db/Database.h"
+#include "common/platform/BusMessages.h"
 #include "common/platform/LocalBus.h"
 #include "common/ui/Decoration.h"
 #include "common/ui/NoticeQueue.h"
@@ -37,6 +41,7 @@
 #include "hosting/supervision/HostedServerControl.h"
 #include "hosting/supervision/HostingTexts.h"
 #include "hosting/supervision/NoticeBoard.h"
+#include "hosting/supervision/ServerLauncher.h"
 #include "hosting/window/NoticeInputDialog.h"
 #include "hosting/window/PellmarWindow.h"
 #include "hosting/window/ServerDialog.h"
@@ -116,6 +121,8 @@ class PellmarWindowTest : public QObject {
     void siteSelectorFilesNewServersUnderTheSite();
     void startAndStopTheRealServer();
     void shutdownMenuDelaysAndCancel();
+    void aKilledServerShowsStopAndAStopClosesNothingElse();
+    void aSystemdStartLeavesTheWindowResponsive();
     void noticesToAllAndToSelected();
 
   private:
@@ -449,38 +456,41 @@ void PellmarWindowTest::startAndStopTheRealServer() {
     window_->findChild<QPushButton*>(QStringLiteral("startButton"))->click();
     QCOMPARE(status.text(0, 4), QStringLiteral("STOP"));
 
+    // RUN once the server serves: its window is up by then.
     selectRow(window_->statusList(), 0);
     window_->findChild<QPushButton*>(QStringLiteral("startButton"))->click();
-    QCOMPARE(status.text(0, 4), QStringLiteral("RUN"));
+    QTRY_COMPARE_WITH_TIMEOUT(status.text(0, 4), QStringLiteral("RUN"), kBoundMs);
+    QVERIFY(LocalBus::exists(title));
     QVERIFY(status.text(0, 3).toInt() > 0);
     QCOMPARE(window_->statusText(1), QStringLiteral("실행 서버 : 1"));
-    QTRY_VERIFY_WITH_TIMEOUT(LocalBus::exists(title), kBoundMs);
     const QString pid = status.text(0, 3);
     QVERIFY(window_->grab().save(screenshot(QStringLiteral("pellmar-status-running.png"))));
 
     // Started again: already running, the PID stays.
     window_->findChild<QPushButton*>(QStringLiteral("startButton"))->click();
-    QCOMPARE(posted.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(posted.size(), 1, kBoundMs);
     QCOMPARE(posted.at(0).at(0).toString(),
              QStringLiteral("live: 테스트서버 서버는 이미 실행 중입니다. "));
     QCOMPARE(status.text(0, 3), pid);
 
+    // STOP once the process has ended.
     window_->findChild<QPushButton*>(QStringLiteral("stopButton"))->click();
-    QCOMPARE(posted.size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(posted.size(), 2, kBoundMs);
     QCOMPARE(posted.at(1).at(0).toString(),
              QStringLiteral("live: 테스트서버 서버가 종료 되었습니다. "));
     QCOMPARE(status.text(0, 3), QStringLiteral("0"));
     QCOMPARE(status.text(0, 4), QStringLiteral("STOP"));
-    QTRY_VERIFY_WITH_TIMEOUT(!LocalBus::exists(title), kBoundMs);
+    QVERIFY(!LocalBus::exists(title));
+    QCOMPARE(::kill(pid.toInt(), 0), -1);
 
     window_->findChild<QPushButton*>(QStringLiteral("stopButton"))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(posted.size(), 3, kBoundMs);
     QCOMPARE(posted.at(2).at(0).toString(),
              QStringLiteral("live: 테스트서버 서버는 이미 종료 되었습니다. "));
 
     // Start all from the menu, then "바로 종료" answered No, then Yes.
     window_->startAll();
-    QCOMPARE(status.text(0, 4), QStringLiteral("RUN"));
-    QTRY_VERIFY_WITH_TIMEOUT(LocalBus::exists(title), kBoundMs);
+    QTRY_COMPARE_WITH_TIMEOUT(status.text(0, 4), QStringLiteral("RUN"), kBoundMs);
     boxes_->reply(Answer::No);
     window_->stopNow();
     QCOMPARE(boxes_->texts().last(), QStringLiteral("모든 서버를 바로 종료하시겠습니까?"));
@@ -497,8 +507,7 @@ void PellmarWindowTest::shutdownMenuDelaysAndCancel() {
     const ServerListsModel& status = window_->statusRows();
     const std::string title = serverWindowTitle(site.siteID, site.serverID);
     window_->startAll();
-    QCOMPARE(status.text(0, 4), QStringLiteral("RUN"));
-    QTRY_VERIFY_WITH_TIMEOUT(LocalBus::exists(title), kBoundMs);
+    QTRY_COMPARE_WITH_TIMEOUT(status.text(0, 4), QStringLiteral("RUN"), kBoundMs);
 
     QMenu* menu = window_->shutdownMenu();
     QStringList items;
@@ -531,6 +540,92 @@ void PellmarWindowTest::shutdownMenuDelaysAndCancel() {
     menu->actions().at(6)->trigger();
     QCOMPARE(posted.last().at(0).toString(), QStringLiteral("자동종료는 실행되고 있지 않습니다."));
     QCOMPARE(boxes_->texts(), QStringList());
+}
+
+void PellmarWindowTest::aKilledServerShowsStopAndAStopClosesNothingElse() {
+    control_->setRestartCrashed(false);  // the window alone is watched here
+    home_->seedServer({"acme", "one"}, test::Organisation::standard(), test::freeLoopbackPort());
+    home_->seedServer({"acme", "two"}, test::Organisation::standard(), test::freeLoopbackPort());
+    window_->refresh();
+    window_->tabs()->setCurrentIndex(1);
+    const ServerListsModel& status = window_->statusRows();
+    window_->startAll();
+    QTRY_COMPARE_WITH_TIMEOUT(column(status, 4), (QStringList{"RUN", "RUN"}), kBoundMs);
+    // The editor the administrator has open, for whichever server.
+    std::vector<std::string> toEditor;
+    auto editor = LocalBusEndpoint::open(std::string(bus::kEditorWindow),
+                                         [&](const std::string& m) { toEditor.push_back(m); });
+    QVERIFY(editor != nullptr);
+
+    // Killed outright: STOP within seconds, with nobody pressing anything.
+    QElapsedTimer shown;
+    shown.start();
+    QCOMPARE(::kill(status.text(0, 3).toInt(), SIGKILL), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(status.text(0, 4), QStringLiteral("STOP"), 5000);
+    QVERIFY(shown.elapsed() < 5000);
+    QCOMPARE(status.text(1, 4), QStringLiteral("RUN"));
+    QCOMPARE(window_->statusText(1), QStringLiteral("실행 서버 : 1"));
+    QVERIFY(window_->grab().save(screenshot(QStringLiteral("pellmar-status-crashed.png"))));
+
+    // Stopped from the window: no question anywhere, and the editor is left alone.
+    selectRow(window_->statusList(), 1);
+    window_->stopSelected();
+    QTRY_COMPARE_WITH_TIMEOUT(status.text(1, 4), QStringLiteral("STOP"), kBoundMs);
+    QVERIFY(LocalBus::post(std::string(bus::kEditorWindow), "marker"));
+    QTRY_VERIFY_WITH_TIMEOUT(!toEditor.empty(), kBoundMs);
+    QCOMPARE(toEditor, std::vector<std::string>{"marker"});
+    QCOMPARE(boxes_->texts(), QStringList());
+    QVERIFY(window_->isVisible());
+}
+
+void PellmarWindowTest::aSystemdStartLeavesTheWindowResponsive() {
+    // A stand-in for systemctl (no service manager runs in a test): `start` waits for the test's
+    // word, then runs the server as its unit would, restarted on failure like
+    // Restart=on-failure; `show` names the running process.
+    test::TempFolder bin;
+    const std::filesystem::path release = bin.path() / "release";
+    const std::filesystem::path script = bin.path() / "systemctl";
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\n"
+            << "d='" << bin.path().string() << "'\n"
+            << "unit=\"$2\"; [ \"$1\" = show ] && unit=\"$4\"\n"
+            << "id=$(systemd-escape --unescape --instance \"$unit\")\n"
+            << "if [ \"$1\" = show ]; then cat \"$d/$id.pid\"; exit 0; fi\n"
+            << "while [ ! -e \"$d/release\" ]; do sleep 0.05; done\n"
+            << "( while :; do '" << ORVANE_BIN_DIR << "/OrvaneServer' \"$id\" --hosted &\n"
+            << "    echo $! > \"$d/$id.pid\"; wait $! && break; sleep 0.2; done"
+            << " ) >/dev/null 2>&1 &\n"
+            << "while [ ! -s \"$d/$id.pid\" ]; do sleep 0.05; done\n";
+    }
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    control_->setLauncher(makeSystemdLauncher("orvane-server", script.string()));
+    home_->seedServer({"acme", "unit"}, test::Organisation::standard(), test::freeLoopbackPort());
+    window_->refresh();
+    window_->tabs()->setCurrentIndex(1);
+    const ServerListsModel& status = window_->statusRows();
+    selectRow(window_->statusList(), 0);
+    window_->findChild<QPushButton*>(QStringLiteral("startButton"))->click();
+
+    // While systemctl has not answered, the window goes on: it follows a server registered
+    // elsewhere and opens a dialog.
+    home_->seedServer({"acme", "later"}, test::Organisation::standard(), test::freeLoopbackPort());
+    QTRY_COMPARE_WITH_TIMEOUT(status.rowCount(), 2, 5000);
+    window_->findChild<QPushButton*>(QStringLiteral("registerButton"))->click();
+    QVERIFY(window_->addDialog() != nullptr);
+    window_->addDialog()->reject();
+    QCOMPARE(status.text(0, 4), QStringLiteral("STOP"));
+
+    std::ofstream(release).put('\n');
+    QTRY_COMPARE_WITH_TIMEOUT(status.text(0, 4), QStringLiteral("RUN"), kBoundMs);
+    const QString pid = status.text(0, 3);
+    QVERIFY(pid.toInt() > 0);
+    // The unit's restart shows as a new process.
+    QCOMPARE(::kill(pid.toInt(), SIGKILL), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(status.text(0, 4) == QStringLiteral("RUN") && status.text(0, 3) != pid,
+                             kBoundMs);
+    window_->stopSelected();
+    QTRY_COMPARE_WITH_TIMEOUT(status.text(0, 4), QStringLiteral("STOP"), kBoundMs);
 }
 
 void PellmarWindowTest::noticesToAllAndToSelected() {

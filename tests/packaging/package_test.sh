@@ -77,7 +77,7 @@ check_layout() {
         [[ "$p" == *.so || -x "$dir/lib/orvane/$p" ]] || fail "$p is not executable"
     done
     local unit="$dir/lib/systemd/system/orvane-server@.service"
-    for line in "ExecStart=$prefix/lib/orvane/OrvaneServer \"%I\" --headless" \
+    for line in "ExecStart=$prefix/lib/orvane/OrvaneServer \"%I\" --hosted" \
         "ExecReload=$prefix/lib/orvane/orvane-ctl --server \"%I\" reload-settings" \
         "User=orvane" "Environment=ORVANE_HOME=/var/lib/orvane" \
         "Environment=XDG_CONFIG_HOME=/etc/orvane" "Environment=ORVANE_RUNTIME_DIR=/run/orvane" \
