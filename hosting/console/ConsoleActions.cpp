@@ -95,7 +95,7 @@ bool ConsoleActions::refreshIfChanged(const std::string& selectorText) {
     if (!fresh || fresh->sameRows(lists_)) {
         return false;
     }
-    lists_.takeRows(*fresh);
+    lists_.mergeRows(*fresh);
     return true;
 }
 

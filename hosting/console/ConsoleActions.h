@@ -59,9 +59,9 @@ class ConsoleActions {
     // Fills the lists with the servers of the selector's choice; false (lists left as they
     // were, the error in a message box) on a database error.
     bool refresh(const std::string& selectorText);
-    // refresh() only when the registry or a server's process has changed since the lists were
-    // made (whoever changed it); true when the lists changed. Errors leave the lists as they
-    // are, without a box: the next look may succeed.
+    // Takes in what changed in the registry or a server's process since the lists were made
+    // (whoever changed it), keeping the rows' order; true when the lists changed. Errors leave
+    // the lists as they are, without a box: the next look may succeed.
     bool refreshIfChanged(const std::string& selectorText);
 
     // The add dialog's first values: 50 users, the next port, the host address, today, one

@@ -13,6 +13,29 @@ bool before(const db::DbDate& a, const db::DbDate& b) {
            std::tie(b.year, b.month, b.day, b.hour, b.minute, b.second);
 }
 
+// `fresh` in the order of `shown` (new rows last), for rows keyed by site and server.
+template <class Row>
+std::vector<Row> inShownOrder(const std::vector<Row>& shown, const std::vector<Row>& fresh) {
+    auto sameServer = [](const Row& a, const Row& b) {
+        return a.columns[0] == b.columns[0] && a.columns[1] == b.columns[1];
+    };
+    std::vector<Row> merged;
+    for (const Row& old : shown) {
+        auto it = std::find_if(fresh.begin(), fresh.end(),
+                               [&](const Row& r) { return sameServer(r, old); });
+        if (it != fresh.end()) {
+            merged.push_back(*it);
+        }
+    }
+    for (const Row& row : fresh) {
+        if (std::none_of(shown.begin(), shown.end(),
+                         [&](const Row& old) { return sameServer(row, old); })) {
+            merged.push_back(row);
+        }
+    }
+    return merged;
+}
+
 template <class Row>
 void sortRows(std::vector<Row>& rows, std::size_t column, bool& descending) {
     descending = !descending;
@@ -61,6 +84,11 @@ void ServerLists::fill(const std::vector<ServerRecord>& rows, const std::vector<
 void ServerLists::takeRows(const ServerLists& other) {
     servers_ = other.servers_;
     status_ = other.status_;
+}
+
+void ServerLists::mergeRows(const ServerLists& other) {
+    servers_ = inShownOrder(servers_, other.servers_);
+    status_ = inShownOrder(status_, other.status_);
 }
 
 bool ServerLists::sameRows(const ServerLists& other) const {

@@ -75,6 +75,9 @@ class ServerLists {
 
     // Replaces both lists by those of `other` (the sort directions stay).
     void takeRows(const ServerLists& other);
+    // Takes the rows of `other` but keeps the order the operator sees: rows still there keep
+    // their places with the new texts, gone ones leave, new ones follow in `other`'s order.
+    void mergeRows(const ServerLists& other);
     // Whether both lists hold the same rows as `other`'s, in whatever order.
     bool sameRows(const ServerLists& other) const;
 

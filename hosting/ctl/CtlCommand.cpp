@@ -31,9 +31,10 @@ std::string resultText(std::uint8_t result) {
         case RESULT_DB_FAILURE:
             return "database failure or no such server";
         case RESULT_START_FAILED:
-            return "the server could not be started";
+            return "the server could not be started or ended before serving (Pellmar's log says "
+                   "why)";
         case RESULT_STOP_FAILED:
-            return "the server could not be told to stop";
+            return "the server could not be told to stop, or still runs";
         case RESULT_ALREADY_RUNNING:
             return "the server runs already";
         case RESULT_ALREADY_STOPPED:

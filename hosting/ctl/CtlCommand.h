@@ -30,7 +30,8 @@ struct CtlTarget {
     std::string host = "127.0.0.1";
     std::uint16_t port = 9601;
     bool json = false;
-    std::chrono::milliseconds timeout{30000};
+    // Longer than Pellmar waits for a server to serve or to end (30 s), so its answer comes.
+    std::chrono::milliseconds timeout{45000};
 };
 
 // Runs one verb with its arguments; the exit code.

@@ -318,8 +318,6 @@ void PellmarWindow::refresh() {
 
 void PellmarWindow::follow() {
     if (actions_.refreshIfChanged(sites_->currentText().toStdString())) {
-        serverList_->header()->setSortIndicatorShown(false);
-        statusList_->header()->setSortIndicatorShown(false);
         syncLists();
     }
 }

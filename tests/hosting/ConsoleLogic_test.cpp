@@ -132,6 +132,29 @@ TEST(ServerLists, AddModifyDeleteAndSortKeepBothListsInStep) {
     EXPECT_EQ(lists.statusBar().listedIcon, ICON_ALL_WELL);
 }
 
+// What changed elsewhere comes in without undoing the operator's sort.
+TEST(ServerLists, ChangesFromElsewhereKeepTheOrderShown) {
+    ServerLists shown;
+    shown.fill(
+        {row("a", "s1", "하나", 2099), row("a", "s2", "둘", 2099), row("a", "s3", "셋", 2099)},
+        {true, true, false}, kNow);
+    shown.sortServers(1);
+    shown.sortServers(1);  // descending: s3 s2 s1
+    ServerLists fresh;     // s2 deleted, s1 stopped and renamed, s4 added; table order
+    fresh.fill(
+        {row("a", "s1", "새이름", 2099), row("a", "s3", "셋", 2099), row("a", "s4", "넷", 2099)},
+        {false, false, true}, kNow);
+    ASSERT_FALSE(fresh.sameRows(shown));
+    shown.mergeRows(fresh);
+    std::vector<std::string> ids;
+    for (const ServerListRow& r : shown.servers()) {
+        ids.push_back(r.columns[1] + ":" + r.columns[2]);
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"s3:셋", "s1:새이름", "s4:넷"}));
+    EXPECT_EQ(shown.status().size(), 3u);
+    EXPECT_TRUE(fresh.sameRows(shown));  // the same rows, in another order
+}
+
 }  // namespace
 }  // namespace orvane::hosting
 

@@ -22,6 +22,7 @@
 #include <QTreeView>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 
 #include "FreePort.h"
@@ -132,7 +133,8 @@ class PellmarWindowTest : public QObject {
 
     std::unique_ptr<test::PellmarHome> home_;
     std::vector<std::unique_ptr<test::ScopedEnv>> env_;
-    std::vector<std::string> log_;
+    std::mutex logMutex_;           // the supervision logs from its own threads too
+    std::vector<std::string> log_;  // guarded by logMutex_
     std::unique_ptr<HostedServerControl> control_;
     std::unique_ptr<NoticeBoard> notices_;
     std::unique_ptr<DelayedStop> delayedStop_;
@@ -159,7 +161,10 @@ void PellmarWindowTest::init() {
     env_.push_back(std::make_unique<test::ScopedEnv>("ORVANE_HOME", home));
     env_.push_back(std::make_unique<test::ScopedEnv>("XDG_CONFIG_HOME", home));
     env_.push_back(std::make_unique<test::ScopedEnv>("ORVANE_RUNTIME_DIR", home + "/run"));
-    auto log = [this](std::string_view line) { log_.emplace_back(line); };
+    auto log = [this](std::string_view line) {
+        std::lock_guard lock(logMutex_);
+        log_.emplace_back(line);
+    };
     control_ = std::make_unique<HostedServerControl>(ORVANE_BIN_DIR, log);
     notices_ = std::make_unique<NoticeBoard>(home_->home(), log);
     delayedStop_ = std::make_unique<DelayedStop>([](const std::string&, bool) {});
