@@ -30,6 +30,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchProcesses.h"
 #include "common/NumberText.h"
 #include "common/Settings.h"
 #include "common/db/Database.h"
@@ -49,74 +50,10 @@ extern char** environ;
 namespace {
 
 using namespace orvane;
-using Clock = std::chrono::steady_clock;
-using Millis = std::chrono::milliseconds;
+using namespace orvane::bench;
 
 const db::SiteKey kSite{"benchsite", "s1"};
 constexpr int kStormThreads = 20;
-
-std::uint16_t freePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
-pid_t spawn(const std::string& program, const std::vector<std::string>& args) {
-    std::vector<std::string> all{program};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    return ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) == 0 ? pid
-                                                                                             : -1;
-}
-
-template <class Pred>
-bool waitFor(Pred pred, Millis bound) {
-    auto deadline = Clock::now() + bound;
-    while (!pred()) {
-        if (Clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(Millis(20));
-    }
-    return true;
-}
-
-// One login to the end of the initial download; its milliseconds, or -1 when it failed.
-double loginMs(std::uint16_t port, const std::string& user) {
-    auto start = Clock::now();
-    tools::MessengerClient client;
-    if (!client.connect("127.0.0.1", port, Millis(10000))) {
-        return -1;
-    }
-    tools::LoginFlow flow({user, "bench1234", "", "e", "127.0.0.1", "", false, false}, false);
-    if (!client.sendText(protocol::GET_AUTHORIZATION, flow.requestText())) {
-        return -1;
-    }
-    while (!flow.finished()) {
-        std::optional<tools::ReceivedPacket> p = client.receive(Millis(30000));
-        if (!p) {
-            return -1;
-        }
-        if (auto reply = flow.onPacket(p->header.command, p->wireText())) {
-            client.sendText(protocol::SUCCESS_GROUPFORM, *reply);
-        }
-    }
-    if (!flow.loggedIn()) {
-        return -1;
-    }
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 struct Login {
     Clock::time_point end;
@@ -134,7 +71,7 @@ std::vector<Login> storm(std::uint16_t port, int logins) {
             for (int i = next++; i < logins; i = next++) {
                 char user[16];
                 std::snprintf(user, sizeof user, "b%05d", i + 1);
-                double ms = loginMs(port, user);
+                double ms = loginMs(port, user, "bench1234");
                 std::lock_guard lock(mutex);
                 done.push_back({Clock::now(), ms});
             }
