@@ -16,7 +16,8 @@
 //   notice SITE [SERVER] TEXT        SEND_ALLMSG
 //   load SITE SERVER FILE            LOAD_BEGIN, the file's statements, LOAD_END
 //
-// Exit codes: 0 done, 1 refused or failed (the reason on standard error), 2 usage.
+// Exit codes: 0 done, 1 refused or failed (the reason on standard error), 2 usage. With --json
+// a failure also prints {"ok":false,"exit":N,"error":"reason"} on standard output.
 
 #include <chrono>
 #include <cstdint>
@@ -32,6 +33,9 @@ struct CtlTarget {
     bool json = false;
     std::chrono::milliseconds timeout{30000};
 };
+
+// The usage text (for --help).
+const char* ctlUsage();
 
 // Runs one verb with its arguments; the exit code.
 int runCtlCommand(const CtlTarget& target, const std::vector<std::string>& words, std::ostream& out,

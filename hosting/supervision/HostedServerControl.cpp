@@ -2,6 +2,7 @@
 
 #include "common/platform/BusMessages.h"
 #include "common/platform/LocalBus.h"
+#include "hosting/registry/ServerRules.h"
 
 namespace orvane::hosting {
 
@@ -24,6 +25,13 @@ std::shared_ptr<const ServerLauncher> HostedServerControl::launcher() const {
 
 HostedServerControl::Started HostedServerControl::startServer(const std::string& siteID,
                                                               const std::string& serverID) const {
+    // A row written before keys were checked may hold a '|' or control byte: its identity
+    // could be another server's, so it is listed but never started.
+    if (!rules::validKey(siteID) || !rules::validKey(serverID)) {
+        // (The keys themselves stay out of the log: they may hold escape sequences.)
+        log_("A server whose SiteID or ServerID holds '|', '/' or control bytes is not started");
+        return {-1, 0};
+    }
     if (isServerRunning(siteID, serverID)) {
         return {0, 0};
     }
