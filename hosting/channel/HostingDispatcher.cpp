@@ -72,10 +72,9 @@ void HostingDispatcher::onClose(net::CSThread& thread,
 void HostingDispatcher::dispatch(ThreadState& ts, ConnectionState& cs, const Packet& p,
                                  Reply& reply) {
     std::uint8_t code = p.command();
-    const bool chart = ChartStatement::isStatement(code) || code == LOAD_BEGIN ||
-                       code == LOAD_END || code == REQUEST_GROUPMAP || code == SEARCH_MEMBER;
     try {
-        if (chart) {
+        if (ChartStatement::isStatement(code) || code == LOAD_BEGIN || code == LOAD_END ||
+            code == REQUEST_GROUPMAP || code == SEARCH_MEMBER) {
             chartCommand(ts, cs, p, reply);
         } else {
             serverCommand(database(ts), p, reply);
@@ -83,16 +82,16 @@ void HostingDispatcher::dispatch(ThreadState& ts, ConnectionState& cs, const Pac
     } catch (const db::DbError& e) {
         // The database could not be opened at all; the commands report their own errors.
         services_.log(e.description());
-        failed(cs, p, reply, chart);
+        failed(cs, p, reply);
     } catch (const std::exception& e) {
         // Whatever a request makes go wrong ends that request, never the process: the other
         // connections' loads and links stay as they are.
         services_.log(std::string(hostingCommandName(code)) + " failed: " + e.what());
-        failed(cs, p, reply, chart);
+        failed(cs, p, reply);
     }
 }
 
-void HostingDispatcher::failed(ConnectionState& cs, const Packet& p, Reply& reply, bool chart) {
+void HostingDispatcher::failed(ConnectionState& cs, const Packet& p, Reply& reply) {
     std::uint8_t code = p.command();
     if (ChartStatement::isStatement(code) || code == LOAD_BEGIN || code == LOAD_END) {
         if (cs.load.state() == ChartLoad::State::Open) {
@@ -101,7 +100,7 @@ void HostingDispatcher::failed(ConnectionState& cs, const Packet& p, Reply& repl
             cs.load.markFailed();
         }
         loadFailed(cs, reply, "the request failed");
-    } else if (chart || (code != SEND_ALLMSG && code != MANAGER_ALIVE)) {
+    } else if (code != SEND_ALLMSG && code != MANAGER_ALIVE) {
         reply.error(code, RESULT_DB_FAILURE);
     }
 }

@@ -60,7 +60,7 @@ class HostingDispatcher final : public net::WorkHandler {
     void loadFailed(ConnectionState& cs, Reply& reply, const std::string& reason);
     // The failure answer of a request that threw: LOAD_FAILED for a load's commands (an open
     // load fails), RESULT_ERROR for the others that answer.
-    void failed(ConnectionState& cs, const Packet& p, Reply& reply, bool chart);
+    void failed(ConnectionState& cs, const Packet& p, Reply& reply);
     // Logs why a request is refused and answers RESULT_ERROR {command, 2}.
     void refuse(Reply& reply, std::uint8_t command, const std::string& reason);
 

@@ -32,7 +32,8 @@ std::string resultText(std::uint8_t result) {
         case RESULT_NO_MEMORY:
             return "out of memory";
         case RESULT_DB_FAILURE:
-            return "database failure or no such server";
+            // Also a record the register refuses (keys taken, a port in use).
+            return "database failure or no such server (Pellmar's log says why)";
         case RESULT_START_FAILED:
             return "the server could not be started";
         case RESULT_STOP_FAILED:
@@ -111,8 +112,7 @@ class Conversation {
     int refused(const Packet& p) {
         if (p.command() == RESULT_ERROR && p.body.size() == 2) {
             err_ << "pellmar-ctl: " << hostingCommandName(static_cast<std::uint8_t>(p.body[0]))
-                 << ": " << resultText(static_cast<std::uint8_t>(p.body[1]))
-                 << " (Pellmar's log says why)\n";
+                 << ": " << resultText(static_cast<std::uint8_t>(p.body[1])) << "\n";
         } else {
             err_ << "pellmar-ctl: unexpected answer " << hostingCommandName(p.command()) << "\n";
         }
