@@ -179,6 +179,13 @@ void NetEngine::onAccepted(asio::ip::tcp::socket socket) {
         socket.close(ec);
         return;
     }
+    if (policy_->refusePeer) {
+        if (std::string reason = policy_->refusePeer(socket); !reason.empty()) {
+            log_("Connection from " + peerText + " refused: " + reason);
+            socket.close(ec);
+            return;
+        }
+    }
     if (!policy_->acceptedLine.empty()) {
         log_(policy_->acceptedLine);
     }

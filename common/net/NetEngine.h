@@ -91,8 +91,11 @@ struct ListenPolicy {
     bool logsIn = true;
     std::string greeting;                       // bytes sent right after accept
     std::vector<asio::ip::address> allowPeers;  // empty: every peer
-    std::string acceptedLine;                   // logged at accept when not empty
-    std::string greetingLine;                   // logged after the greeting when not empty
+    // Called on the accepting loop for a peer that allowPeers lets in: the reason to refuse it
+    // (the connection is then closed and the reason logged), or empty to serve it.
+    std::function<std::string(const asio::ip::tcp::socket&)> refusePeer;
+    std::string acceptedLine;  // logged at accept when not empty
+    std::string greetingLine;  // logged after the greeting when not empty
     // Called on the connection's I/O loop for every complete packet (for log lines). The hooks
     // below run on every loop at once: they must be safe from several threads.
     std::function<void(std::string_view packet)> onPacketRead;

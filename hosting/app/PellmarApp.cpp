@@ -120,6 +120,7 @@ int PellmarApp::run() {
     };
     useLauncher();
     HostingChannel channel(services, splitPeers(settings.getString("Network", "AllowPeers")));
+    channel.setAllowGroup(settings.getString("Network", "AllowGroup"));
     if (std::error_code ec = channel.start(options_.port)) {
         shell.notify(net::socketErrorText(ec));
         shell.message(texts::kStartFailed);
@@ -136,6 +137,7 @@ int PellmarApp::run() {
         write("Pellmar: re-reading the settings");
         useLauncher();
         channel.setExtraPeers(splitPeers(settings.getString("Network", "AllowPeers")));
+        channel.setAllowGroup(settings.getString("Network", "AllowGroup"));
     });
     StopSignal::Stop stop = operatorSide->run(services, stop_, options_.show);
     reload_.stop();

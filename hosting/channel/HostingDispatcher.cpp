@@ -12,6 +12,7 @@
 #include "hosting/protocol/SmallBodies.h"
 #include "hosting/protocol/WireField.h"
 #include "hosting/registry/Registry.h"
+#include "hosting/registry/ServerRules.h"
 #include "hosting/supervision/HostedServerControl.h"
 #include "hosting/supervision/HostingTexts.h"
 #include "hosting/supervision/HostingUi.h"
@@ -81,9 +82,26 @@ void HostingDispatcher::dispatch(ThreadState& ts, ConnectionState& cs, const Pac
     } catch (const db::DbError& e) {
         // The database could not be opened at all; the commands report their own errors.
         services_.log(e.description());
-        if (code != SEND_ALLMSG && code != MANAGER_ALIVE) {
-            reply.error(code, RESULT_DB_FAILURE);
+        failed(cs, p, reply);
+    } catch (const std::exception& e) {
+        // Whatever a request makes go wrong ends that request, never the process: the other
+        // connections' loads and links stay as they are.
+        services_.log(std::string(hostingCommandName(code)) + " failed: " + e.what());
+        failed(cs, p, reply);
+    }
+}
+
+void HostingDispatcher::failed(ConnectionState& cs, const Packet& p, Reply& reply) {
+    std::uint8_t code = p.command();
+    if (ChartStatement::isStatement(code) || code == LOAD_BEGIN || code == LOAD_END) {
+        if (cs.load.state() == ChartLoad::State::Open) {
+            services_.control.tell(cs.load.site().siteID, cs.load.site().serverID,
+                                   bus::kAspServerDbWriteFail);
+            cs.load.markFailed();
         }
+        loadFailed(cs, reply, "the request failed");
+    } else if (code != SEND_ALLMSG && code != MANAGER_ALIVE) {
+        reply.error(code, RESULT_DB_FAILURE);
     }
 }
 
@@ -176,34 +194,28 @@ void HostingDispatcher::serverInfo(Registry& r, const Packet& p, Reply& reply) {
 }
 
 void HostingDispatcher::addServer(Registry& r, const Packet& p, Reply& reply) {
-    if (p.bodyType() != BODY_SERVER) {
+    if (!p.holds(BODY_SERVER)) {
+        refuse(reply, ADD_SERVER, "ADD_SERVER without its server record");
         return;
     }
     ServerRecord record = ServerRecord::decode(p.body);
-    std::optional<int> port = r.nextPort();
-    // Two rows with the same keys would make the server's rows ambiguous: refused.
-    bool taken = port && r.readServer(record.siteID, record.serverID).has_value();
-    if (!port || taken) {
-        if (taken) {
-            services_.log("ADD_SERVER: " + record.siteID + "|" + record.serverID +
-                          " is registered already");
-        }
-        reply.error(ADD_SERVER, RESULT_DB_FAILURE);
+    if (std::optional<FormProblem> problem = rules::checkServerRecord(record)) {
+        refuse(reply, ADD_SERVER, "ADD_SERVER: " + problem->message);
         return;
     }
-    record.port = *port;
+    if (std::optional<std::string> refusal = r.registerServer(record)) {
+        refuse(reply, ADD_SERVER, "ADD_SERVER: " + *refusal);
+        return;
+    }
     std::string body = p.body;
     std::fill(body.begin() + kPortAt, body.begin() + kPortAt + 32, '\0');
-    wire::putNumber(body, kPortAt, 32, *port);
-    if (!r.addServer(record)) {
-        reply.error(ADD_SERVER, RESULT_DB_FAILURE);
-        return;
-    }
+    wire::putNumber(body, kPortAt, 32, record.port);
     reply.send(p.header, BODY_SERVER, body);
 }
 
 void HostingDispatcher::modifyServer(Registry& r, const Packet& p, Reply& reply) {
-    if (p.bodyType() != BODY_SERVER) {
+    if (!p.holds(BODY_SERVER)) {
+        refuse(reply, MODIFY_SERVER, "MODIFY_SERVER without its server record");
         return;
     }
     const std::string site = p.header.siteID();
@@ -224,6 +236,14 @@ void HostingDispatcher::modifyServer(Registry& r, const Packet& p, Reply& reply)
         }
         record.port = *port;
     }
+    std::optional<FormProblem> problem = rules::checkServerRecord(record);
+    if (!problem) {
+        problem = r.registrationProblem(record, false);
+    }
+    if (problem) {
+        refuse(reply, MODIFY_SERVER, "MODIFY_SERVER: " + problem->message);
+        return;
+    }
     if (!r.modifyServer(record)) {
         reply.error(MODIFY_SERVER, RESULT_DB_FAILURE);
         return;
@@ -231,6 +251,11 @@ void HostingDispatcher::modifyServer(Registry& r, const Packet& p, Reply& reply)
     reply.send(p.header, BODY_SERVER, p.body);
     r.bumpGroupVersion(site, server);
     services_.control.tell(site, server, bus::kUmServerInfoChanged);
+}
+
+void HostingDispatcher::refuse(Reply& reply, std::uint8_t command, const std::string& reason) {
+    services_.log(reason);
+    reply.error(command, RESULT_DB_FAILURE);
 }
 
 void HostingDispatcher::startServer(const Packet& p, Reply& reply) {
@@ -296,9 +321,11 @@ void HostingDispatcher::sendAllMsg(Registry& r, const Packet& p) {
 void HostingDispatcher::loadFailed(ConnectionState& cs, Reply& reply, const std::string& reason) {
     services_.log("Chart load failed: " + reason);
     if (!cs.failureReported) {
-        cs.failureReported = true;
         reply.send(HostingHeader(LOAD_FAILED));
     }
+    // One answer per load: the rest of a failed load (its statements, its LOAD_END) stays
+    // quiet; the next load, or a statement outside a load, gets its own.
+    cs.failureReported = cs.load.open();
 }
 
 void HostingDispatcher::chartCommand(ThreadState& ts, ConnectionState& cs, const Packet& p,
@@ -314,9 +341,11 @@ void HostingDispatcher::chartCommand(ThreadState& ts, ConnectionState& cs, const
     if (code == REQUEST_GROUPMAP) {
         sendChart(db, target, send, services_.log);
     } else if (code == SEARCH_MEMBER) {
-        if (p.bodyType() == BODY_CONDITION) {
-            searchMember(db, target, conditionText(p.body), send, services_.log);
+        if (!p.holds(BODY_CONDITION)) {
+            refuse(reply, SEARCH_MEMBER, "SEARCH_MEMBER without its condition");
+            return;
         }
+        searchMember(db, target, conditionText(p.body), send, services_.log);
     } else if (code == LOAD_BEGIN) {
         if (cs.load.state() == ChartLoad::State::Open) {
             services_.log("LOAD_BEGIN with a load open: the open load is dropped");
@@ -324,32 +353,10 @@ void HostingDispatcher::chartCommand(ThreadState& ts, ConnectionState& cs, const
         }
         services_.control.tell(target.siteID, target.serverID, bus::kAspServerStartLoading);
         cs.load.begin(target);
+        cs.failureReported = false;
     } else if (code == LOAD_END) {
-        bool wasOpen = cs.load.state() == ChartLoad::State::Open;
-        db::SiteKey loadSite = cs.load.site();
-        std::size_t staged = cs.load.staged();
-        auto started = std::chrono::steady_clock::now();
-        if (std::optional<std::string> reason = cs.load.commit(db)) {
-            if (wasOpen) {
-                tellLoadFailed(loadSite);
-            }
-            loadFailed(cs, reply, *reason);
-            return;
-        }
-        reply.send(HostingHeader(LOAD_OK));
-        auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::steady_clock::now() - started)
-                      .count();
-        services_.log("Chart load of " + loadSite.siteID + "|" + loadSite.serverID + ": " +
-                      std::to_string(staged) + " statements committed in " + std::to_string(ms) +
-                      " ms");
-        Registry(db, services_.hostAddress, services_.log)
-            .bumpGroupVersion(target.siteID, target.serverID);
-        services_.control.tell(target.siteID, target.serverID, bus::kAspServerUpdateGroupMap);
+        endLoad(cs, db, reply);
     } else {
-        if (p.bodyType() != ChartStatement::bodyTypeOf(code)) {
-            return;  // a statement without its record is ignored
-        }
         std::string error;
         std::optional<ChartStatement> statement = ChartStatement::fromPacket(p, &error);
         if (!statement) {
@@ -372,6 +379,31 @@ void HostingDispatcher::chartCommand(ThreadState& ts, ConnectionState& cs, const
             loadFailed(cs, reply, *reason);
         }
     }
+}
+
+void HostingDispatcher::endLoad(ConnectionState& cs, db::Database& db, Reply& reply) {
+    // The load is the one LOAD_BEGIN named: its server's version rises in the load's own
+    // transaction and its server is told, whatever LOAD_END's header says.
+    bool wasOpen = cs.load.state() == ChartLoad::State::Open;
+    db::SiteKey loadSite = cs.load.site();
+    std::size_t staged = cs.load.staged();
+    auto started = std::chrono::steady_clock::now();
+    if (std::optional<std::string> reason = cs.load.commit(db)) {
+        if (wasOpen) {
+            services_.control.tell(loadSite.siteID, loadSite.serverID, bus::kAspServerDbWriteFail);
+        }
+        loadFailed(cs, reply, *reason);
+        return;
+    }
+    cs.failureReported = false;
+    reply.send(HostingHeader(LOAD_OK));
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now() - started)
+                  .count();
+    services_.log("Chart load of " + loadSite.siteID + "|" + loadSite.serverID + ": " +
+                  std::to_string(staged) + " statements committed in " + std::to_string(ms) +
+                  " ms");
+    services_.control.tell(loadSite.siteID, loadSite.serverID, bus::kAspServerUpdateGroupMap);
 }
 
 }  // namespace orvane::hosting

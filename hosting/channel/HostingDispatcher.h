@@ -7,7 +7,9 @@
 // first use, on that thread) and the chart-load state of the connections bound to it; neither
 // is touched by any other thread, so they need no lock. The close event ends an open chart
 // load (rolled back, the server told ASP_SERVER_DBWRITEFAIL) before the connection is
-// released.
+// released. A malformed request (a header naming a body it does not carry, a record that breaks
+// the register's rules) gets the command's failure answer, and nothing a request makes throw
+// ends the process.
 
 #include <map>
 #include <memory>
@@ -44,7 +46,7 @@ class HostingDispatcher final : public net::WorkHandler {
     // What a connection carries between its commands.
     struct ConnectionState {
         ChartLoad load;
-        bool failureReported = false;  // at most one LOAD_FAILED per connection
+        bool failureReported = false;  // the open (or failed) load has had its LOAD_FAILED
     };
     struct ThreadState {
         std::unique_ptr<db::Database> db;
@@ -54,7 +56,13 @@ class HostingDispatcher final : public net::WorkHandler {
     void dispatch(ThreadState& ts, ConnectionState& cs, const Packet& p, Reply& reply);
     void serverCommand(db::Database& db, const Packet& p, Reply& reply);
     void chartCommand(ThreadState& ts, ConnectionState& cs, const Packet& p, Reply& reply);
+    void endLoad(ConnectionState& cs, db::Database& db, Reply& reply);
     void loadFailed(ConnectionState& cs, Reply& reply, const std::string& reason);
+    // The failure answer of a request that threw: LOAD_FAILED for a load's commands (an open
+    // load fails), RESULT_ERROR for the others that answer.
+    void failed(ConnectionState& cs, const Packet& p, Reply& reply);
+    // Logs why a request is refused and answers RESULT_ERROR {command, 2}.
+    void refuse(Reply& reply, std::uint8_t command, const std::string& reason);
 
     void listServers(Registry& r, const Packet& p, Reply& reply);
     void serverInfo(Registry& r, const Packet& p, Reply& reply);

@@ -1,11 +1,13 @@
 #include "ChartLoad.h"
 
+#include <functional>
 #include <set>
 #include <tuple>
 #include <utility>
 
 #include "common/db/DbError.h"
 #include "common/db/Transaction.h"
+#include "hosting/registry/Registry.h"
 
 namespace orvane::hosting {
 
@@ -68,8 +70,10 @@ class Snapshot {
 // Applies statements inside one write transaction: all of them or none. On SQLite the write
 // lock is taken once, for the length of the check, the writes and the commit only; on
 // PostgreSQL only the rows written are locked, and readers never wait.
-std::optional<std::string> applyAll(const std::vector<const ChartStatement*>& statements,
-                                    db::Database& db) {
+// `finish` runs last, in the same transaction; its reason fails it.
+std::optional<std::string> applyAll(
+    const std::vector<const ChartStatement*>& statements, db::Database& db,
+    const std::function<std::optional<std::string>(db::Database&)>& finish = {}) {
     try {
         db::Transaction transaction(db);
         Snapshot snapshot(db, statements);
@@ -80,6 +84,11 @@ std::optional<std::string> applyAll(const std::vector<const ChartStatement*>& st
             }
             snapshot.note(*s);
             s->apply(db);
+        }
+        if (finish) {
+            if (std::optional<std::string> reason = finish(db)) {
+                return reason;  // rolled back
+            }
         }
         transaction.commit();
         return std::nullopt;
@@ -145,7 +154,16 @@ std::optional<std::string> ChartLoad::commit(db::Database& db) {
     for (const ChartStatement& s : statements_) {
         all.push_back(&s);
     }
-    std::optional<std::string> result = applyAll(all, db);
+    // The chart version rises with the rows it describes: a load is never committed under the
+    // old version (a server reloading in between would keep its clients' old chart).
+    const db::SiteKey site = site_;
+    std::optional<std::string> result = applyAll(all, db, [&site](db::Database& d) {
+        Registry registry(d, std::string(), [](std::string_view) {});
+        return registry.bumpGroupVersion(site.siteID, site.serverID)
+                   ? std::nullopt
+                   : std::optional<std::string>("the chart version cannot be raised: " +
+                                                registry.lastError());
+    });
     abandon();
     return result;
 }

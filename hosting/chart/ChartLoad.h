@@ -40,9 +40,10 @@ class ChartLoad {
     // Checks and stages the statement of an open load. The reason when it fails (the load is
     // then failed and its statements are dropped); a failed load skips statements silently.
     std::optional<std::string> stage(ChartStatement statement, db::Database& db);
-    // Applies the staged statements in one transaction and commits. The reason when there is
-    // no open load, the load failed, or applying or committing failed (then nothing is
-    // written). The load is closed afterwards either way.
+    // Applies the staged statements and raises the chart version (GroupVersion) of the load's
+    // server in one transaction, and commits. The reason when there is no open load, the load
+    // failed, or applying or committing failed (then nothing is written, the version stays).
+    // The load is closed afterwards either way.
     std::optional<std::string> commit(db::Database& db);
     // Drops the load (a connection closed with it open).
     void abandon();

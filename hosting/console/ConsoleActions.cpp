@@ -5,6 +5,7 @@
 #include "common/db/Database.h"
 #include "common/db/DbError.h"
 #include "hosting/registry/Registry.h"
+#include "hosting/registry/ServerRules.h"
 #include "hosting/supervision/HostedServerControl.h"
 #include "hosting/supervision/HostingTexts.h"
 #include "hosting/supervision/HostingUi.h"
@@ -124,20 +125,36 @@ std::optional<ServerForm> ConsoleActions::prepareAdd() {
     return f;
 }
 
-bool ConsoleActions::add(const ServerForm& form, const std::string& selectorText) {
+ServerRecord ConsoleActions::addRecord(const ServerForm& form, const std::string& selectorText) {
     std::string site = siteOf(selectorText);
-    ServerRecord record = form.toRecord(site.empty() ? std::string(texts::kDefaultSite) : site);
+    return form.toRecord(site.empty() ? std::string(texts::kDefaultSite) : site);
+}
+
+std::optional<FormProblem> ConsoleActions::registrationProblem(const ServerForm& form,
+                                                               const std::string& site,
+                                                               FormMode mode) {
+    ServerRecord record = mode == FormMode::Add ? addRecord(form, site) : form.toRecord(site);
+    if (std::optional<FormProblem> p = rules::checkServerRecord(record)) {
+        return p;
+    }
+    return withRegistry(
+        [&](Registry& r) { return r.registrationProblem(record, mode == FormMode::Add); });
+}
+
+bool ConsoleActions::add(const ServerForm& form, const std::string& selectorText) {
+    ServerRecord record = addRecord(form, selectorText);
+    if (std::optional<FormProblem> p = rules::checkServerRecord(record)) {
+        services_.ui.message(p->message);
+        return false;
+    }
     return withRegistry([&](Registry& r) {
-        std::optional<int> port = r.nextPort();  // the port the dialog showed may be taken
-        if (!port) {
-            return false;
-        }
-        record.port = *port;
+        // A fresh next port: the one the dialog showed may be taken by now.
         record.ipAddr = r.hostAddress();
-        if (!r.addServer(record) ||
-            !r.addRootGroup(record.siteID, record.serverID, record.serverName)) {
+        if (std::optional<std::string> refusal = r.registerServer(record)) {
+            services_.ui.message(*refusal);
             return false;
         }
+        record.inumber = rules::maskInumber(record.inumber);
         lists_.append(record, false, db::DbDate::now());
         return true;
     });
@@ -154,7 +171,15 @@ std::optional<ServerForm> ConsoleActions::prepareInfo(const Key& server) {
 
 bool ConsoleActions::modify(const ServerForm& form, const std::string& siteID) {
     ServerRecord record = form.toRecord(siteID);
+    std::optional<FormProblem> problem = rules::checkServerRecord(record);
     return withRegistry([&](Registry& r) {
+        if (!problem) {
+            problem = r.registrationProblem(record, false);
+        }
+        if (problem) {
+            services_.ui.message(problem->message);
+            return false;
+        }
         if (!r.modifyServer(record) ||
             !r.renameRootGroup(record.siteID, record.serverID, record.serverName)) {
             return false;

@@ -67,11 +67,18 @@ class ConsoleActions {
     // The add dialog's first values: 50 users, the next port, the host address, today, one
     // month later. Nothing when no port or host address is known.
     std::optional<ServerForm> prepareAdd();
+    // What the register refuses of the dialog's fields (Add: `site` is the selector's text;
+    // Info: the server's site): keys registered already, a port another server uses, a
+    // record that breaks the register's rules. The window asks before it closes the dialog.
+    std::optional<FormProblem> registrationProblem(const ServerForm& form, const std::string& site,
+                                                   FormMode mode);
     // The dialog's fields are valid: registers the server under the selected site ("ambrel"
-    // for "전체보기") on a fresh next port, with its root group, and lists it.
+    // for "전체보기") on a fresh next port, with its root group, and lists it. A refusal
+    // (registered meanwhile) goes to a message box.
     bool add(const ServerForm& form, const std::string& selectorText);
     // The info dialog's first values for a listed server.
     std::optional<ServerForm> prepareInfo(const Key& server);
+    // Refusals as for add.
     bool modify(const ServerForm& form, const std::string& siteID);
     // Asks, then stops the server, deletes its rows and unlists it.
     void remove(const Key& server);
@@ -106,6 +113,7 @@ class ConsoleActions {
     // `job` through inBackground, then `done` on the window's thread.
     void offWindowThread(std::function<void()> job, std::function<void()> done);
     std::string label(const Key& server) const;
+    static ServerRecord addRecord(const ServerForm& form, const std::string& selectorText);
     void start(const Key& server, bool boxOnFailure);
 
     Services services_;

@@ -59,12 +59,13 @@ ServerRecord ServerForm::toRecord(const std::string& siteID) const {
 
 std::optional<FormProblem> checkServerForm(const ServerForm& f, const db::DbDate& now,
                                            FormMode mode) {
-    // The info dialog has no administrator to check (see FormMode).
+    // The info dialog has no administrator to check (see FormMode), and its server ID is the
+    // registered one.
     const bool admin = mode == FormMode::Add;
-    if (!bytesWithin(f.serverName, 1, 40)) {
-        return FormProblem{FormField::ServerName,
-                           "서버명이 비었거나 길이를 초과하였습니다.\n서버명은 20자를 초과할수 "
-                           "없습니다."};
+    std::optional<FormProblem> p;
+    if ((admin && (p = rules::checkKey(FormField::ServerID, f.serverID))) ||
+        (p = rules::checkServerName(f.serverName)) || (p = rules::checkUserCount(f.userCount))) {
+        return p;
     }
     if (f.endDate.empty() || dayOf(f.endDate) < dayOf(now)) {
         return FormProblem{FormField::EndDate, "날짜를 잘못입력하셨습니다."};
@@ -87,15 +88,9 @@ std::optional<FormProblem> checkServerForm(const ServerForm& f, const db::DbDate
                            "사용자 이름이 비었거나 길이를 초과하였습니다.\n사용자 이름은 10자를 "
                            "초과할수 없습니다."};
     }
-    if (CodePage::wireLength(f.inumber) != 13) {
-        return FormProblem{FormField::Inumber, "주민등록번호가 올바르지 않습니다."};
-    }
-    if (!f.email.empty() &&
-        (CodePage::wireLength(f.email) > 40 || f.email.find('@') == std::string::npos)) {
-        return FormProblem{FormField::Email, "이메일 주소가 올바르지 않습니다."};
-    }
-    if (CodePage::wireLength(f.telephone) > 20) {
-        return FormProblem{FormField::Telephone, "전화번호가 올바르지 않습니다."};
+    if ((p = rules::checkInumber(f.inumber)) || (p = rules::checkEmail(f.email)) ||
+        (p = rules::checkTelephone(f.telephone))) {
+        return p;
     }
     return std::nullopt;
 }

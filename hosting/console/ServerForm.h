@@ -2,7 +2,8 @@
 // The server dialog's fields and their check, without widgets: the window fills a ServerForm,
 // checkServerForm() says which field is wrong first and with which message (the window shows
 // the message, focuses the field and selects its text). Lengths are counted in bytes of the
-// wire code page, which is why the messages speak of half as many Korean characters.
+// wire code page, which is why the messages speak of half as many Korean characters. The
+// checks the record shares with the request channel and pellmar-ctl come from ServerRules.
 // Pure functions and a value type.
 
 #include <optional>
@@ -10,24 +11,9 @@
 
 #include "common/db/DbValue.h"
 #include "hosting/protocol/ServerRecord.h"
+#include "hosting/registry/ServerRules.h"
 
 namespace orvane::hosting {
-
-enum class FormField {
-    ServerID,
-    ServerName,
-    UserCount,
-    Port,
-    StartDate,
-    EndDate,
-    AdminID,
-    AdminPassword,
-    PasswordConfirm,
-    AdminName,
-    Inumber,
-    Telephone,
-    Email,
-};
 
 struct ServerForm {
     std::string serverID;  // at most 20 characters, entered in add mode only
@@ -41,17 +27,12 @@ struct ServerForm {
     std::string adminPassword;
     std::string passwordConfirm;
     std::string adminName;
-    std::string inumber;
+    std::string inumber;  // optional; a registered server's comes masked
     std::string telephone;
     std::string email;
 
     static ServerForm fromRecord(const ServerRecord& r);  // the confirmation gets the password
     ServerRecord toRecord(const std::string& siteID) const;
-};
-
-struct FormProblem {
-    FormField field;
-    std::string message;
 };
 
 // Add: a new server, every field entered. Info: a registered server being modified; its

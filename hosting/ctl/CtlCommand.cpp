@@ -5,7 +5,9 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <sstream>
 
+#include "common/JsonText.h"
 #include "common/NumberText.h"
 #include "hosting/client/HostingClient.h"
 #include "hosting/ctl/CtlOutput.h"
@@ -13,6 +15,7 @@
 #include "hosting/protocol/HostingCommand.h"
 #include "hosting/protocol/ServerRecord.h"
 #include "hosting/protocol/SmallBodies.h"
+#include "hosting/registry/ServerRules.h"
 
 namespace orvane::hosting {
 
@@ -29,7 +32,8 @@ std::string resultText(std::uint8_t result) {
         case RESULT_NO_MEMORY:
             return "out of memory";
         case RESULT_DB_FAILURE:
-            return "database failure or no such server";
+            // Also a record the register refuses (keys taken, a port in use).
+            return "database failure or no such server (Pellmar's log says why)";
         case RESULT_START_FAILED:
             return "the server could not be started or ended before serving (Pellmar's log says "
                    "why)";
@@ -179,6 +183,16 @@ void applyOptions(ServerRecord& r, const Words& w) {
     }
 }
 
+// The record's own rules, checked before it is sent: the wire's fields would cut a text
+// over its limit, and the register would refuse the rest.
+bool acceptable(Conversation& c, const ServerRecord& r) {
+    if (std::optional<FormProblem> p = rules::checkServerRecord(r)) {
+        c.err() << "pellmar-ctl: " << p->message << "\n";
+        return false;
+    }
+    return true;
+}
+
 int list(Conversation& c, const Words& w) {
     w.expect(0, 1, "list [SITE]");
     std::string site = w.positional.empty() ? "ambrel" : w.positional[0];
@@ -230,6 +244,9 @@ int add(Conversation& c, const Words& w) {
     r.startDate = db::DbDate::ofDay(r.startDate.year, r.startDate.month, r.startDate.day);
     r.endDate = oneMonthLater(r.startDate);
     applyOptions(r, w);
+    if (!acceptable(c, r)) {
+        return kFailed;
+    }
     HostingHeader h = HostingHeader::forTarget(ADD_SERVER, r.siteID, r.serverID);
     if (!c.open() || !c.client().send(h, BODY_SERVER, r.encode())) {
         return kFailed;
@@ -254,6 +271,9 @@ int modify(Conversation& c, const Words& w) {
         return kFailed;
     }
     applyOptions(*r, w);
+    if (!acceptable(c, *r)) {
+        return kFailed;
+    }
     return c.echoed(HostingHeader::forTarget(MODIFY_SERVER, r->siteID, r->serverID), BODY_SERVER,
                     r->encode());
 }
@@ -380,8 +400,27 @@ int targetVerb(Conversation& c, const Words& w, std::uint8_t command, const char
 
 }  // namespace
 
-int runCtlCommand(const CtlTarget& target, const std::vector<std::string>& words, std::ostream& out,
-                  std::ostream& err) {
+const char* ctlUsage() {
+    return "usage: pellmar-ctl [--host H] [--port 9601] [--json] [--timeout MS] VERB ...\n"
+           "  list [SITE]\n"
+           "  info SITE SERVER\n"
+           "  add SITE SERVER NAME [--users N] [--end YYYY-MM-DD] [--telephone T] [--email E]\n"
+           "      [--inumber N]\n"
+           "  modify SITE SERVER [--name N] [--users N] [--port N] [--end D] [--start D]\n"
+           "      [--telephone T] [--email E] [--inumber N]\n"
+           "  delete SITE SERVER\n"
+           "  start SITE SERVER | stop SITE SERVER | check SITE SERVER\n"
+           "  start-all [SITE]\n"
+           "  stop-later MINUTES [SITE]\n"
+           "  notice SITE [SERVER] TEXT\n"
+           "  load SITE SERVER FILE\n"
+           "exit codes: 0 done, 1 refused or failed, 2 usage\n";
+}
+
+namespace {
+
+int runVerb(const CtlTarget& target, const std::vector<std::string>& words, std::ostream& out,
+            std::ostream& err) {
     try {
         if (words.empty()) {
             throw UsageError{
@@ -424,6 +463,43 @@ int runCtlCommand(const CtlTarget& target, const std::vector<std::string>& words
         err << "pellmar-ctl: " << e.text << "\n";
         return kUsage;
     }
+}
+
+// The reasons written to standard error, without the program's prefix, as one text.
+std::string reasonText(std::string text) {
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        if (line.starts_with("pellmar-ctl: ")) {
+            line.erase(0, 13);
+        }
+        if (!line.empty()) {
+            out += (out.empty() ? "" : "; ") + line;
+        }
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+int runCtlCommand(const CtlTarget& target, const std::vector<std::string>& words, std::ostream& out,
+                  std::ostream& err) {
+    if (!target.json) {
+        return runVerb(target, words, out, err);
+    }
+    // With --json a failure prints its object too, so a script reading standard output
+    // always gets one: {"ok":false,"exit":N,"error":"..."}.
+    std::ostringstream reasons;
+    int code = runVerb(target, words, out, reasons);
+    err << reasons.str();
+    if (code != kDone) {
+        out << "{\"ok\":false,\"exit\":" << code
+            << ",\"error\":" << jsonString(reasonText(reasons.str())) << "}\n";
+    }
+    return code;
 }
 
 }  // namespace orvane::hosting

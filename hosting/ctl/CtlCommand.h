@@ -16,7 +16,8 @@
 //   notice SITE [SERVER] TEXT        SEND_ALLMSG
 //   load SITE SERVER FILE            LOAD_BEGIN, the file's statements, LOAD_END
 //
-// Exit codes: 0 done, 1 refused or failed (the reason on standard error), 2 usage.
+// Exit codes: 0 done, 1 refused or failed (the reason on standard error), 2 usage. With --json
+// a failure also prints {"ok":false,"exit":N,"error":"reason"} on standard output.
 
 #include <chrono>
 #include <cstdint>
@@ -33,6 +34,9 @@ struct CtlTarget {
     // Longer than Pellmar waits for a server to serve or to end (30 s), so its answer comes.
     std::chrono::milliseconds timeout{45000};
 };
+
+// The usage text (for --help).
+const char* ctlUsage();
 
 // Runs one verb with its arguments; the exit code.
 int runCtlCommand(const CtlTarget& target, const std::vector<std::string>& words, std::ostream& out,

@@ -14,6 +14,10 @@ int main(int argc, char** argv) {
     for (; i < argc; ++i) {
         std::string a = argv[i];
         bool hasValue = i + 1 < argc;
+        if (a == "--help" || a == "-h") {
+            std::cout << orvane::hosting::ctlUsage();
+            return 0;
+        }
         if (a == "--json") {
             target.json = true;
         } else if (a == "--host" && hasValue) {

@@ -18,6 +18,9 @@ struct Packet {
 
     std::uint8_t command() const { return header.command(); }
     std::uint8_t bodyType() const { return header.bodyType(); }
+    // True when the packet carries a body of this type at the type's size. A header may name
+    // a type and still announce no body (length "0"): such a packet holds no record at all.
+    bool holds(std::uint8_t type) const { return bodyType() == type && bodyFits(type, body); }
 };
 
 // The header with the body's type and length filled in, followed by the body (no body:

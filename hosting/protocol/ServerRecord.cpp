@@ -82,7 +82,7 @@ ServerRecord ServerRecord::decode(std::string_view b) {
     r.adminID = textAt(b, 261, 21);
     r.adminPassword = textAt(b, 282, 21);
     r.adminName = textAt(b, 303, 21);
-    r.running = b[324] == 1;
+    r.running = byteAt(b, 324) == 1;
     return r;
 }
 

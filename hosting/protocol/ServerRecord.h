@@ -43,7 +43,7 @@ struct ServerRecord {
     // The wire form. A PID whose digits do not fit its five bytes is left out (the field stays
     // empty rather than show a wrong number).
     std::string encode() const;
-    // From exactly kServerRecordSize bytes.
+    // From kServerRecordSize bytes (fields past a shorter body read as empty).
     static ServerRecord decode(std::string_view body);
 };
 

@@ -8,6 +8,9 @@
 namespace orvane::hosting::wire {
 
 std::string_view bytesAt(std::string_view buffer, std::size_t offset, std::size_t width) {
+    if (offset >= buffer.size()) {
+        return {};
+    }
     std::string_view field = buffer.substr(offset, width);
     return field.substr(0, std::min(field.find('\0'), field.size()));
 }
@@ -55,6 +58,9 @@ void putInt32(std::string& buffer, std::size_t offset, std::int32_t value) {
 }
 
 std::int32_t int32At(std::string_view buffer, std::size_t offset) {
+    if (offset > buffer.size() || buffer.size() - offset < 4) {
+        return 0;
+    }
     std::uint32_t u = 0;
     for (std::size_t i = 0; i < 4; ++i) {
         u |= static_cast<std::uint32_t>(static_cast<unsigned char>(buffer[offset + i])) << (8 * i);
@@ -67,7 +73,7 @@ void putByte(std::string& buffer, std::size_t offset, std::int8_t value) {
 }
 
 std::int8_t byteAt(std::string_view buffer, std::size_t offset) {
-    return static_cast<std::int8_t>(buffer[offset]);
+    return offset < buffer.size() ? static_cast<std::int8_t>(buffer[offset]) : 0;
 }
 
 }  // namespace orvane::hosting::wire

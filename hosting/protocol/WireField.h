@@ -2,6 +2,9 @@
 // Fixed-width fields of the hosting protocol's records: texts in the wire code page,
 // NUL-terminated inside their width; numbers as ASCII decimal text; the Position fields as
 // 32-bit little-endian integers. A buffer is always zero-filled before fields are written.
+// Reading never goes past the buffer: a field beyond a short buffer reads as empty or 0, so a
+// body cut short by a peer can never make a reader fail (whether a body has its record's size
+// is the caller's check, see Packet::holds).
 //
 // Pure functions; safe from any thread.
 

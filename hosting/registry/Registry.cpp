@@ -1,8 +1,11 @@
 #include "Registry.h"
 
 #include "common/NumberText.h"
+#include "common/Secrets.h"
 #include "common/db/DbError.h"
 #include "common/db/SqlDialect.h"
+#include "common/db/Transaction.h"
+#include "hosting/registry/ServerRules.h"
 
 namespace orvane::hosting {
 
@@ -17,6 +20,16 @@ using db::text;
 
 db::DbDate date(const db::DbValue& v) {
     return db::DbDate::fromIso(text(v)).value_or(db::DbDate{});
+}
+
+// The stored resident registration number as it may be shown: masked, whether it was stored
+// sealed or, by an older version, plain. One that cannot be opened shows as masked only.
+std::string shownInumber(const std::string& stored) {
+    if (stored.empty()) {
+        return {};
+    }
+    std::optional<std::string> plain = Secrets::open(stored);
+    return rules::maskInumber(plain ? *plain : std::string());
 }
 
 db::DbValue dateValue(const db::DbDate& d) {
@@ -35,7 +48,7 @@ ServerRecord recordFrom(const db::Statement& st) {
     r.pid = static_cast<int>(st.columnInt(4));
     r.startDate = date(st.column(5));
     r.endDate = date(st.column(6));
-    r.inumber = text(st.column(7));
+    r.inumber = shownInumber(text(st.column(7)));
     r.telephone = text(st.column(8));
     r.email = text(st.column(9));
     r.ipAddr = text(st.column(10));
@@ -97,17 +110,90 @@ std::optional<int> Registry::nextPort() {
 }
 
 bool Registry::addServer(const ServerRecord& r) {
+    std::optional<std::string> inumber = Secrets::seal(r.inumber);
+    if (!inumber) {
+        lastError_ = "the resident registration number cannot be sealed";
+        log_(lastError_);
+        return false;
+    }
     return guarded([&] {
         run(db_,
             "INSERT INTO ServerInfo (ServerID, SiteID, ServerName, UserCount, Telephone, Email, "
             "Inumber, StartDate, EndDate, PID, IPAddr, WebPort, Port, TargetURL, ZipCode, "
             "Address, OrderDate, UseType, bOpen, TemplateNum) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, 0, ?, 'http:://', '000-000', 'veltra', ?, "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, 0, ?, 'http://', '000-000', 'veltra', ?, "
             "'0', 1, 0)",
             {v(r.serverID), v(r.siteID), v(r.serverName), v(std::int64_t{r.userCount}),
-             v(r.telephone), v(r.email), v(r.inumber), dateValue(r.startDate), dateValue(r.endDate),
+             v(r.telephone), v(r.email), v(*inumber), dateValue(r.startDate), dateValue(r.endDate),
              v(hostAddress_), v(std::int64_t{r.port}), v(db::DbDate::now().toIso())});
     });
+}
+
+std::optional<std::string> Registry::registerServer(ServerRecord& r) {
+    // One transaction: a second registration at the same moment on another thread finds this
+    // one's row and port rather than adding a second server of the same keys or port (on
+    // SQLite the transaction holds the write lock from its start).
+    std::optional<std::string> refusal;
+    bool ok = guarded([&] {
+        db::Transaction transaction(db_);
+        if (std::optional<FormProblem> p = registrationProblem(r, true)) {
+            refusal = p->message;
+            return;
+        }
+        std::optional<int> port = nextPort();
+        if (!port) {
+            refusal = lastError_;
+            return;
+        }
+        r.port = *port;
+        if (!addServer(r) || !addRootGroup(r.siteID, r.serverID, r.serverName)) {
+            refusal = lastError_;
+            return;
+        }
+        transaction.commit();
+    });
+    if (!ok) {
+        return lastError_;
+    }
+    return refusal;
+}
+
+std::optional<FormProblem> Registry::registrationProblem(const ServerRecord& r, bool adding) {
+    std::optional<ServerRecord> stored;
+    bool ok = guarded([&] {
+        auto rows = select("SiteID = ? AND ServerID = ?", {v(r.siteID), v(r.serverID)});
+        if (rows && !rows->empty()) {
+            stored = rows->front();
+        }
+    });
+    if (!ok) {
+        return FormProblem{FormField::ServerID, lastError_};
+    }
+    if (adding) {
+        if (stored) {
+            return FormProblem{FormField::ServerID, rules::alreadyRegistered(r.siteID, r.serverID)};
+        }
+        return std::nullopt;
+    }
+    if (!stored || stored->port == r.port) {
+        return std::nullopt;  // a missing row fails the modification itself
+    }
+    bool taken = false;
+    ok = guarded([&] {
+        db::Statement& st = db_.prepare(
+            "SELECT 1 FROM ServerInfo WHERE IPAddr = ? AND Port = ? AND NOT (SiteID = ? AND "
+            "ServerID = ?)");
+        bindAll(st, {v(hostAddress_), v(std::int64_t{r.port}), v(r.siteID), v(r.serverID)});
+        taken = st.step();
+        st.reset();
+    });
+    if (!ok) {
+        return FormProblem{FormField::Port, lastError_};
+    }
+    if (taken) {
+        return FormProblem{FormField::Port, rules::portInUse(r.port)};
+    }
+    return std::nullopt;
 }
 
 std::optional<std::vector<ServerRecord>> Registry::select(const std::string& where,
@@ -139,15 +225,26 @@ std::optional<ServerRecord> Registry::readServer(const std::string& siteID,
 }
 
 bool Registry::modifyServer(const ServerRecord& r) {
+    // A masked number is the one a read showed: the stored value stays (NULL keeps it).
+    db::DbValue inumber = std::monostate{};
+    if (!rules::isMaskedInumber(r.inumber)) {
+        std::optional<std::string> sealed = Secrets::seal(r.inumber);
+        if (!sealed) {
+            lastError_ = "the resident registration number cannot be sealed";
+            log_(lastError_);
+            return false;
+        }
+        inumber = *sealed;
+    }
     bool matched = false;
     bool ok = guarded([&] {
         run(db_,
             "UPDATE ServerInfo SET ServerName = ?, UserCount = ?, Port = ?, Telephone = ?, "
-            "Email = ?, Inumber = ?, StartDate = ?, EndDate = ?, IPAddr = ? "
+            "Email = ?, Inumber = COALESCE(?, Inumber), StartDate = ?, EndDate = ?, IPAddr = ? "
             "WHERE SiteID = ? AND ServerID = ?",
             {v(r.serverName), v(std::int64_t{r.userCount}), v(std::int64_t{r.port}), v(r.telephone),
-             v(r.email), v(r.inumber), dateValue(r.startDate), dateValue(r.endDate),
-             v(hostAddress_), v(r.siteID), v(r.serverID)});
+             v(r.email), inumber, dateValue(r.startDate), dateValue(r.endDate), v(hostAddress_),
+             v(r.siteID), v(r.serverID)});
         matched = db_.changes() > 0;
     });
     return ok && matched;

@@ -15,6 +15,7 @@
 
 #include "common/db/Database.h"
 #include "hosting/protocol/ServerRecord.h"
+#include "hosting/registry/ServerRules.h"
 
 namespace orvane::hosting {
 
@@ -30,11 +31,24 @@ class Registry {
     // The highest Port of this machine's rows plus one (9201 for the first server).
     std::optional<int> nextPort();
     // Inserts the row: the record's values, the fixed values of a new server, IPAddr = host.
+    // The resident registration number (Inumber) is stored sealed.
     bool addServer(const ServerRecord& record);
-    // The row with both keys; administrator fields empty. Nothing when missing or on error.
+    // A new server as every path registers it, in one transaction: refused when its keys are
+    // registered already, else its row on the next port (written into the record) and its
+    // root group. Nothing when registered, else the reason (a refusal's message or the
+    // database error). The record's own values are the caller's to check first
+    // (rules::checkServerRecord).
+    std::optional<std::string> registerServer(ServerRecord& record);
+    // What the register refuses: keys registered already (adding), or a port that another
+    // server of this machine uses (modifying; an unchanged port passes). A database error is
+    // a problem too, with its description.
+    std::optional<FormProblem> registrationProblem(const ServerRecord& record, bool adding);
+    // The row with both keys; administrator fields empty, Inumber masked. Nothing when missing
+    // or on error.
     std::optional<ServerRecord> readServer(const std::string& siteID, const std::string& serverID);
     // Overwrites name, user count, port, telephone, e-mail, Inumber, dates and IPAddr of the
-    // row the record's keys name; false when no row matches.
+    // row the record's keys name; false when no row matches. A masked Inumber (as a read gave
+    // it) keeps the stored one; another is stored sealed.
     bool modifyServer(const ServerRecord& record);
     // Deletes the server's rows from Notice, GroupTbl, Antenna, LeavedMemo, Member, ServerInfo,
     // MemberBackup and GroupBackup in this order, stopping at the first failure (rows already

@@ -11,6 +11,7 @@
 #include "common/platform/BusMessages.h"
 #include "common/platform/LocalBus.h"
 #include "common/platform/ProcessHandle.h"
+#include "hosting/registry/ServerRules.h"
 #include "hosting/supervision/ChildWatch.h"
 #include "hosting/supervision/ServerLogTail.h"
 
@@ -118,6 +119,13 @@ ServerLauncher::Launched HostedServerControl::launch(const std::string& siteID,
 
 HostedServerControl::Started HostedServerControl::startServer(const std::string& siteID,
                                                               const std::string& serverID) {
+    // A row written before keys were checked may hold a '|' or control byte: its identity
+    // could be another server's, so it is listed but never started.
+    if (!rules::validKey(siteID) || !rules::validKey(serverID)) {
+        // (The keys themselves stay out of the log: they may hold escape sequences.)
+        log_("A server whose SiteID or ServerID holds '|', '/' or control bytes is not started");
+        return {-1, 0, "its SiteID or ServerID holds '|', '/' or control bytes"};
+    }
     if (isServerRunning(siteID, serverID)) {
         return {0, 0, {}};
     }
@@ -334,6 +342,10 @@ bool HostedServerControl::startServers(Registry& registry, const std::string& si
     // All are launched first, then waited for: they start side by side, not one after another.
     std::vector<std::pair<const ServerRecord*, int>> launched;
     for (const ServerRecord& r : *rows) {
+        if (!rules::validKey(r.siteID) || !rules::validKey(r.serverID)) {
+            log_("A server whose SiteID or ServerID holds '|', '/' or control bytes is not started");
+            continue;
+        }
         if (isServerRunning(r.siteID, r.serverID)) {
             continue;
         }

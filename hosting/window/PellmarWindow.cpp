@@ -403,6 +403,11 @@ void PellmarWindow::registerServer() {
 
 void PellmarWindow::addServer() {
     const ServerForm form = addDialog_->form();
+    const std::string site = sites_->currentText().toStdString();
+    if (std::optional<FormProblem> p = actions_.registrationProblem(form, site, FormMode::Add)) {
+        addDialog_->showProblem(*p);
+        return;
+    }
     dropDialog(addDialog_);
     actions_.add(form, sites_->currentText().toStdString());
     syncLists();
@@ -426,6 +431,11 @@ void PellmarWindow::showServerInfo() {
 
 void PellmarWindow::modifyServer() {
     const ServerForm form = infoDialog_->form();
+    if (std::optional<FormProblem> p =
+            actions_.registrationProblem(form, infoSite_, FormMode::Info)) {
+        infoDialog_->showProblem(*p);
+        return;
+    }
     dropDialog(infoDialog_);
     actions_.modify(form, infoSite_);
     syncLists();

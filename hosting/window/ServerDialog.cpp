@@ -17,7 +17,6 @@ namespace orvane::hosting::window {
 
 namespace {
 
-constexpr int kServerIDLimit = 20;
 constexpr int kResidentNumberLength = 13;
 
 QDate toQDate(const db::DbDate& d) {
@@ -64,7 +63,6 @@ void ServerDialog::build() {
     auto* serverBox = new QGroupBox(QStringLiteral("서버 정보 "), this);
     auto* serverForm = new QFormLayout(serverBox);
     serverID_ = new QLineEdit(serverBox);
-    serverID_->setMaxLength(kServerIDLimit);
     serverName_ = new QLineEdit(serverBox);
     userCount_ = new QLineEdit(serverBox);
     userCount_->setValidator(
@@ -193,6 +191,7 @@ ServerForm ServerDialog::form() const {
 
 QWidget* ServerDialog::field(FormField which) const {
     switch (which) {
+        case FormField::SiteID:  // the site is the selector's; the ID is what the dialog enters
         case FormField::ServerID:
             return serverID_;
         case FormField::ServerName:
@@ -229,8 +228,12 @@ void ServerDialog::submit() {
         emit submitted();
         return;
     }
-    boxes_.information(QStringLiteral("Pellmar"), QString::fromStdString(failure->message));
-    QWidget* offending = field(failure->field);
+    showProblem(*failure);
+}
+
+void ServerDialog::showProblem(const FormProblem& problem) {
+    boxes_.information(QStringLiteral("Pellmar"), QString::fromStdString(problem.message));
+    QWidget* offending = field(problem.field);
     offending->setFocus();
     if (auto* edit = qobject_cast<QLineEdit*>(offending)) {
         edit->selectAll();

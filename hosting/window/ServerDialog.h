@@ -40,6 +40,9 @@ class ServerDialog : public QDialog {
     // The editor of a field (for the focus, and for tests that type into it).
     QWidget* field(FormField which) const;
     QPushButton* actionButton() const { return action_; }
+    // Shows why the fields cannot be taken (a message box), focuses the field and selects its
+    // text; the dialog stays open with what was typed.
+    void showProblem(const FormProblem& problem);
     QPushButton* closeButton() const { return close_; }
 
   signals:

@@ -250,7 +250,9 @@ void OrgChart::indexEmployees() {
 
 void OrgChart::AddRootGroupIfMissing(const OperationContext& ctx, std::string_view serverName) {
     db::CGroupMDBSet groups(&ctx.db);
-    groups.setFilter(siteFilter(ctx.site));
+    db::Filter filter = siteFilter(ctx.site);
+    filter.push_back({"GroupID", std::string("00")});
+    groups.setFilter(std::move(filter));
     groups.setMaxRows(1);
     groups.open();
     if (groups.recordCount() == 0) {

@@ -87,12 +87,13 @@ class OrgChart {
     static int accessesHeldHere() noexcept;
 
     // Replaces the chart by the groups and members of the server's rows (store thread; the
-    // lock is held throughout). Adds the root row when the server has no group. False when a
+    // lock is held throughout). Adds the root row when the server has none. False when a
     // group's parent is missing (the groups attached so far stay). An engine error is logged
     // and the part built so far kept: the load still counts as done.
     bool LoadChart(const OperationContext& ctx, std::string_view serverName);
-    // Adds the root group row ("00", named after the server) when the server has no group at
-    // all (store thread). Throws DbError.
+    // Adds the root group row ("00", named after the server) when the server has none, also
+    // when it has other groups already (a server registered without its root, whose chart
+    // was loaded since): every other group hangs below it. Store thread; throws DbError.
     static void AddRootGroupIfMissing(const OperationContext& ctx, std::string_view serverName);
     // Destroys the whole tree; the chart is then empty.
     void ReleaseChart();

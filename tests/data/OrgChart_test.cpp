@@ -46,6 +46,22 @@ TEST_F(OrgChartTest, EmptyGroupTableGetsItsRootRowNamedAfterTheServer) {
               "Sales/0");
 }
 
+TEST_F(OrgChartTest, AChartWithGroupsButNoRootGetsItsRootRowToo) {
+    // As a chart loaded into a server that was registered without its root.
+    group("0001", "East", 1);
+    ASSERT_TRUE(chart_.LoadChart(context(), "Sales"));
+    {
+        auto access = chart_.lock();
+        ASSERT_NE(access.root(), nullptr);
+        const CGroup* east = access.FindGroup("0001");
+        ASSERT_NE(east, nullptr);
+        EXPECT_EQ(east->parent, access.root());
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM GroupTbl WHERE SiteID = 'ambrel' AND ServerID = "
+                     "'veltrasoft' AND GroupID = '00'"),
+              "1");
+}
+
 TEST_F(OrgChartTest, ChartTextOfTheDocumentedExample) {
     group("00", "Sales", 0);
     group("0001", "East", 1);

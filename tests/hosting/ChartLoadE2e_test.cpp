@@ -94,9 +94,20 @@ TEST_F(ChartLoadE2e, AThirdStatementFailingAnswersOneLoadFailedAndChangesNothing
         EXPECT_NE(p.header.command, protocol::GROUPLIST_UPDATE);
     }
 
-    // The connection has reported its failure: a later failure stays silent.
+    // Each load gets its own answer: a second failing load on the same connection is told
+    // too, once, and so is a statement failing outside a load.
+    ASSERT_TRUE(s.send(LOAD_BEGIN, site_.siteID, site_.serverID));
     ASSERT_TRUE(statement(s, GROUP_ADD, HostingSession::groupBody("중복", "0001", 1)));
+    ASSERT_TRUE(statement(s, GROUP_ADD, HostingSession::groupBody("중복", "0002", 2)));
+    ASSERT_TRUE(s.send(LOAD_END, site_.siteID, site_.serverID));
+    std::optional<Packet> second = s.next();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->command(), LOAD_FAILED);
     EXPECT_TRUE(s.nothingBeforeCheck());
+    ASSERT_TRUE(statement(s, GROUP_ADD, HostingSession::groupBody("중복", "0001", 1)));
+    std::optional<Packet> alone = s.next();
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(alone->command(), LOAD_FAILED);
     // A statement outside a load takes effect at once.
     ASSERT_TRUE(statement(s, GROUP_UPDATE, HostingSession::groupBody("총무팀", "0001", 1)));
     EXPECT_TRUE(s.nothingBeforeCheck());

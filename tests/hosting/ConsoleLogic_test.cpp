@@ -8,6 +8,7 @@
 #include "Scalar.h"
 #include "TempFolder.h"
 #include "common/CodePage.h"
+#include "common/Secrets.h"
 #include "common/db/Database.h"
 #include "common/db/Schema.h"
 #include "hosting/console/ConsoleActions.h"
@@ -25,6 +26,7 @@ const db::DbDate kNow{2026, 12, 14, 10, 0, 0};
 
 ServerForm validForm() {
     ServerForm f;
+    f.serverID = "s1";
     f.serverName = "서버";
     f.endDate = db::DbDate::ofDay(2027, 1, 14);
     f.adminID = "admin";
@@ -44,8 +46,22 @@ TEST(ServerForm, ChecksComeInTheirOrderWithTheirMessages) {
         const char* messageStart;
     };
     std::vector<Case> cases{
-        {"empty name, and everything else wrong too", [](ServerForm& f) { f = ServerForm{}; },
-         FormField::ServerName, "서버명이 비었거나"},
+        {"empty ID, and everything else wrong too", [](ServerForm& f) { f = ServerForm{}; },
+         FormField::ServerID, "서버 ID가 비었거나 길이를 초과하였습니다.\n서버 ID는 영문 20자"},
+        {"ID of 21 bytes", [](ServerForm& f) { f.serverID = std::string(21, 'a'); },
+         FormField::ServerID, "서버 ID가 비었거나"},
+        {"ID of 11 Korean characters", [](ServerForm& f) { f.serverID = "가나다라마바사아자차카"; },
+         FormField::ServerID, "서버 ID가 비었거나"},
+        {"'|' in the ID", [](ServerForm& f) { f.serverID = "a|b"; }, FormField::ServerID,
+         "서버 ID에는 '|', '/'와 제어 문자를 쓸 수 없습니다."},
+        {"escape in the ID", [](ServerForm& f) { f.serverID = "a\x1b[2Jb"; }, FormField::ServerID,
+         "서버 ID에는"},
+        {"tab in the ID", [](ServerForm& f) { f.serverID = "a\tb"; }, FormField::ServerID,
+         "서버 ID에는"},
+        {"empty name", [](ServerForm& f) { f.serverName.clear(); }, FormField::ServerName,
+         "서버명이 비었거나"},
+        {"100000 users", [](ServerForm& f) { f.userCount = 100000; }, FormField::UserCount,
+         "사용자수가 올바르지 않습니다.\n사용자수는 99999를"},
         {"21 Korean characters",
          [](ServerForm& f) { f.serverName = "가나다라마바사아자차카타파하가나다라마바사"; },
          FormField::ServerName, "서버명이"},
@@ -61,11 +77,15 @@ TEST(ServerForm, ChecksComeInTheirOrderWithTheirMessages) {
         {"name 11 Korean characters", [](ServerForm& f) { f.adminName = "가나다라마바사아자차카"; },
          FormField::AdminName, "사용자 이름이"},
         {"Inumber 12", [](ServerForm& f) { f.inumber = "800101123456"; }, FormField::Inumber,
-         "주민등록번호가"},
+         "주민등록번호가 올바르지 않습니다.\n주민등록번호는 13자입니다."},
+        {"Inumber 14, refused rather than cut", [](ServerForm& f) { f.inumber = "800101-1234567"; },
+         FormField::Inumber, "주민등록번호가 올바르지 않습니다.\n주민등록번호는 13자를 초과할수"},
+        {"e-mail of 41 bytes", [](ServerForm& f) { f.email = std::string(31, 'a') + "@example.c"; },
+         FormField::Email, "이메일 주소가 올바르지 않습니다.\n이메일 주소는 40자를"},
         {"e-mail without @", [](ServerForm& f) { f.email = "admin.example.com"; }, FormField::Email,
          "이메일 주소가"},
         {"telephone 21 bytes", [](ServerForm& f) { f.telephone = std::string(21, '1'); },
-         FormField::Telephone, "전화번호가"},
+         FormField::Telephone, "전화번호가 올바르지 않습니다.\n전화번호는 20자를"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -78,9 +98,15 @@ TEST(ServerForm, ChecksComeInTheirOrderWithTheirMessages) {
     }
     ServerForm edge = validForm();
     edge.serverName = "가나다라마바사아자차카타파하가나다라마바";  // 20 characters, 40 bytes
-    edge.serverID.clear();                                         // an empty ID passes
+    edge.serverID = std::string(20, 'a');
     edge.email.clear();
+    edge.inumber.clear();  // optional
     EXPECT_FALSE(checkServerForm(edge, kNow));
+    edge.inumber = "800101*******";  // as a read shows it: keeps the stored number
+    EXPECT_FALSE(checkServerForm(edge, kNow));
+    // The info dialog does not enter the ID: a registered one is not checked again.
+    edge.serverID.clear();
+    EXPECT_FALSE(checkServerForm(edge, kNow, FormMode::Info));
 }
 
 ServerRecord row(const std::string& site, const std::string& id, const std::string& name,
@@ -240,6 +266,57 @@ TEST_F(ManagerActionsTest, RegisterModifyDeleteThroughTheLists) {
     ASSERT_EQ(lists_.servers().size(), 1u);
     db::Database db(file());
     EXPECT_EQ(test::scalar(db, "SELECT GroupName FROM GroupTbl WHERE GroupID = '00'"), "새이름");
+}
+
+TEST_F(ManagerActionsTest, TheRegisterRefusesTakenKeysAndPortsAndSealsTheResidentNumber) {
+    ServerForm first = *actions_.prepareAdd();
+    first.serverID = "s1";
+    first.serverName = "하나";
+    first.telephone = "02-123-4567";
+    first.inumber = "8001011234567";
+    ASSERT_TRUE(actions_.add(first, "acme"));
+    ServerForm second = *actions_.prepareAdd();
+    second.serverID = "s2";
+    second.serverName = "둘";
+    ASSERT_TRUE(actions_.add(second, "acme"));
+
+    // The same keys again: the dialog is told (and kept open), add refuses as well.
+    std::optional<FormProblem> taken = actions_.registrationProblem(first, "acme", FormMode::Add);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->field, FormField::ServerID);
+    EXPECT_EQ(taken->message, "이미 등록된 서버입니다: 사이트 ID acme, 서버 ID s1");
+    EXPECT_FALSE(actions_.add(first, "acme"));
+    EXPECT_EQ(ui_.seen.back(), taken->message);
+
+    db::Database db(file());
+    EXPECT_EQ(test::scalar(db, "SELECT COUNT(*) FROM ServerInfo WHERE ServerID = 's1'"), "1");
+    EXPECT_EQ(test::scalar(db, "SELECT COUNT(*) FROM GroupTbl WHERE ServerID = 's1'"), "1");
+    EXPECT_EQ(test::scalar(db, "SELECT Telephone FROM ServerInfo WHERE ServerID = 's1'"),
+              "02-123-4567");
+    EXPECT_EQ(test::scalar(db, "SELECT TargetURL FROM ServerInfo WHERE ServerID = 's1'"),
+              "http://");
+    std::string stored = test::scalar(db, "SELECT Inumber FROM ServerInfo WHERE ServerID = 's1'");
+    EXPECT_TRUE(Secrets::isSealed(stored)) << stored;
+    EXPECT_EQ(Secrets::open(stored), "8001011234567");
+
+    // Shown masked; modifying with the mask keeps the number, another port must be free.
+    ServerForm info = *actions_.prepareInfo({"acme", "s1"});
+    EXPECT_EQ(info.inumber, "800101*******");
+    info.serverName = "하나둘";
+    ASSERT_TRUE(actions_.modify(info, "acme"));
+    EXPECT_EQ(
+        Secrets::open(test::scalar(db, "SELECT Inumber FROM ServerInfo WHERE ServerID = 's1'")),
+        "8001011234567");
+    ServerForm moved = *actions_.prepareInfo({"acme", "s2"});
+    moved.port = 9201;  // s1's
+    std::optional<FormProblem> port = actions_.registrationProblem(moved, "acme", FormMode::Info);
+    ASSERT_TRUE(port);
+    EXPECT_EQ(port->field, FormField::Port);
+    EXPECT_EQ(port->message, "포트 9201은(는) 이 컴퓨터의 다른 서버가 사용하고 있습니다.");
+    EXPECT_FALSE(actions_.modify(moved, "acme"));
+    EXPECT_EQ(test::scalar(db, "SELECT Port FROM ServerInfo WHERE ServerID = 's2'"), "9202");
+    moved.port = 9300;
+    EXPECT_TRUE(actions_.modify(moved, "acme"));
 }
 
 TEST_F(ManagerActionsTest, StopsAndTheShutdownMenu) {

@@ -117,6 +117,51 @@ TEST_F(PellmarCtl, ServerVerbsAndAChartLoadFromAFile) {
     EXPECT_TRUE(home_.waitForLog("5분뒤에 모든 서버가 자동으로 종료됩니다."));
 }
 
+TEST_F(PellmarCtl, RefusalsSayWhyAndJsonPrintsAnErrorObject) {
+    ProgramResult help = ctl({"--help"});
+    expectCode(help, 0);
+    EXPECT_EQ(help.output.rfind("usage: pellmar-ctl", 0), 0u) << help.output;
+    EXPECT_NE(help.output.find("load SITE SERVER FILE"), std::string::npos);
+
+    // Checked before anything is sent: the wire would cut what is too long.
+    struct Case {
+        std::vector<std::string> args;
+        const char* reason;
+    };
+    const Case refused[] = {
+        {{"add", "a|b", "c", "이름"}, "사이트 ID에는 '|', '/'와 제어 문자를 쓸 수 없습니다."},
+        {{"add", "acme", std::string(21, 's'), "이름"}, "서버 ID는 영문 20자"},
+        {{"add", "acme", "s1", "이름", "--inumber", "800101-1234567"},
+         "주민등록번호는 13자를 초과할수 없습니다."},
+        {{"add", "acme", "s1", "이름", "--telephone", "02-1234-5678 (내선 123)"},
+         "전화번호는 20자를 초과할수 없습니다."},
+    };
+    for (const Case& c : refused) {
+        ProgramResult r = ctl(c.args);
+        expectCode(r, 1);
+        EXPECT_NE(r.output.find(c.reason), std::string::npos) << r.output;
+    }
+    EXPECT_EQ(home_.scalar("SELECT COUNT(*) FROM ServerInfo"), "0");
+
+    expectCode(ctl({"add", "acme", "s1", "하나", "--telephone", "02-123-4567"}), 0);
+    expectCode(ctl({"add", "acme", "s2", "둘"}), 0);
+    expectCode(ctl({"modify", "acme", "s2", "--port", "9201"}), 1);  // s1's
+    EXPECT_EQ(home_.scalar("SELECT Port FROM ServerInfo WHERE ServerID = 's2'"), "9202");
+    EXPECT_NE(ctl({"info", "acme", "s1"}).output.find("telephone=02-123-4567"), std::string::npos);
+
+    ProgramResult again = ctl({"--json", "add", "acme", "s1", "다시"});
+    expectCode(again, 1);
+    EXPECT_NE(again.output.find("{\"ok\":false,\"exit\":1,\"error\":\"ADD_SERVER: database "
+                                "failure or no such server (Pellmar's log says why)\"}\n"),
+              std::string::npos)
+        << again.output;
+    ProgramResult usage = ctl({"--json", "frobnicate"});
+    expectCode(usage, 2);
+    EXPECT_NE(usage.output.find("{\"ok\":false,\"exit\":2,\"error\":\"unknown verb frobnicate\"}"),
+              std::string::npos)
+        << usage.output;
+}
+
 TEST_F(PellmarCtl, UsageErrorsAndAnUnreachablePellmar) {
     for (std::vector<std::string> args : {std::vector<std::string>{},
                                           {"frobnicate"},

@@ -231,7 +231,6 @@ void PellmarWindowTest::dialogChecksInOrder() {
     QVERIFY(dialog != nullptr);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("서버 추가"));
     QCOMPARE(dialog->actionButton()->text(), QStringLiteral("추가"));
-    QCOMPARE(edit(dialog, FormField::ServerID)->maxLength(), 20);
     QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("port"))->text(), QStringLiteral("9201"));
     QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("userCount"))->text(),
              QStringLiteral("50"));
@@ -262,7 +261,15 @@ void PellmarWindowTest::dialogChecksInOrder() {
     };
     const QString twentyKorean(20, QChar(0xAC00));  // 가 x 20: 40 bytes
     const std::vector<Step> steps = {
-        {[] {}, msg1, FormField::ServerName},
+        {[] {},
+         QStringLiteral(
+             "서버 ID가 비었거나 길이를 초과하였습니다.\n서버 ID는 영문 20자, 한글 10자를 "
+             "초과할수 없습니다."),
+         FormField::ServerID},
+        {[&] { type(dialog, FormField::ServerID, QStringLiteral("a|b")); },
+         QStringLiteral("서버 ID에는 '|', '/'와 제어 문자를 쓸 수 없습니다."), FormField::ServerID},
+        {[&] { type(dialog, FormField::ServerID, QStringLiteral("s1")); }, msg1,
+         FormField::ServerName},
         {[&] { type(dialog, FormField::ServerName, twentyKorean + QChar(0xAC00)); }, msg1,
          FormField::ServerName},
         {[&] {
@@ -286,22 +293,31 @@ void PellmarWindowTest::dialogChecksInOrder() {
          FormField::AdminName},
         {[&] { type(dialog, FormField::AdminName, QString(11, QChar(0xD64D))); }, msg6,
          FormField::AdminName},
-        {[&] { type(dialog, FormField::AdminName, QStringLiteral("홍길동")); },
-         QStringLiteral("주민등록번호가 올바르지 않습니다."), FormField::Inumber},
+        {[&] {
+             type(dialog, FormField::AdminName, QStringLiteral("홍길동"));
+             type(dialog, FormField::Inumber, QStringLiteral("800101123456"));
+         },
+         QStringLiteral("주민등록번호가 올바르지 않습니다.\n주민등록번호는 13자입니다."),
+         FormField::Inumber},
         {[&] { type(dialog, FormField::Inumber, QStringLiteral("80010112345678")); },
-         QStringLiteral("주민등록번호가 올바르지 않습니다."), FormField::Inumber},
+         QStringLiteral("주민등록번호가 올바르지 않습니다.\n주민등록번호는 13자를 초과할수 "
+                        "없습니다."),
+         FormField::Inumber},
         {[&] {
              type(dialog, FormField::Inumber, QStringLiteral("8001011234567"));
              type(dialog, FormField::Email, QStringLiteral("kim.example.com"));
          },
          QStringLiteral("이메일 주소가 올바르지 않습니다."), FormField::Email},
         {[&] { type(dialog, FormField::Email, QStringLiteral("kim@") + QString(37, 'e')); },
-         QStringLiteral("이메일 주소가 올바르지 않습니다."), FormField::Email},
+         QStringLiteral(
+             "이메일 주소가 올바르지 않습니다.\n이메일 주소는 40자를 초과할수 없습니다."),
+         FormField::Email},
         {[&] {
              type(dialog, FormField::Email, QStringLiteral("kim@example.com"));
              type(dialog, FormField::Telephone, QString(21, '1'));
          },
-         QStringLiteral("전화번호가 올바르지 않습니다."), FormField::Telephone},
+         QStringLiteral("전화번호가 올바르지 않습니다.\n전화번호는 20자를 초과할수 없습니다."),
+         FormField::Telephone},
     };
     QStringList expected;
     for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -332,6 +348,27 @@ void PellmarWindowTest::dialogChecksInOrder() {
     QVERIFY(window_->addDialog() == nullptr);
     QCOMPARE(window_->serverRows().rowCount(), 1);
     QCOMPARE(window_->serverRows().text(0, 2), twentyKorean);
+    QCOMPARE(home_->scalar("SELECT Telephone FROM ServerInfo WHERE ServerID = 's1'"),
+             "02-123-4567");
+
+    // The same ID again: the register refuses it, the dialog stays open with what was typed.
+    window_->findChild<QPushButton*>(QStringLiteral("registerButton"))->click();
+    ServerDialog* again = window_->addDialog();
+    QVERIFY(again != nullptr);
+    type(again, FormField::ServerID, QStringLiteral("s1"));
+    type(again, FormField::ServerName, QStringLiteral("또 서버"));
+    type(again, FormField::AdminID, QStringLiteral("admin"));
+    type(again, FormField::AdminPassword, QStringLiteral("pw12"));
+    type(again, FormField::PasswordConfirm, QStringLiteral("pw12"));
+    type(again, FormField::AdminName, QStringLiteral("홍길동"));
+    again->actionButton()->click();
+    QCOMPARE(boxes_->texts().back(),
+             QStringLiteral("이미 등록된 서버입니다: 사이트 ID ambrel, 서버 ID s1"));
+    QVERIFY(window_->addDialog() == again);
+    QCOMPARE(again->focusWidget(), again->field(FormField::ServerID));
+    QCOMPARE(edit(again, FormField::ServerName)->text(), QStringLiteral("또 서버"));
+    QCOMPARE(window_->serverRows().rowCount(), 1);
+    QCOMPARE(home_->scalar("SELECT COUNT(*) FROM ServerInfo"), "1");
 }
 
 void PellmarWindowTest::listsAfterAddModifyDeleteAndSort() {
@@ -382,7 +419,8 @@ void PellmarWindowTest::listsAfterAddModifyDeleteAndSort() {
     QVERIFY(!info->field(FormField::ServerID)->isEnabled());
     QVERIFY(!info->field(FormField::AdminID)->isEnabled());
     QCOMPARE(edit(info, FormField::ServerName)->text(), QStringLiteral("가 서버"));
-    QCOMPARE(edit(info, FormField::Inumber)->text(), QStringLiteral("8001011234567"));
+    // The resident number is shown masked; sent back as it is, the stored one stays.
+    QCOMPARE(edit(info, FormField::Inumber)->text(), QStringLiteral("800101*******"));
     info->adjustSize();
     QVERIFY(info->grab().save(screenshot(QStringLiteral("pellmar-info-dialog.png"))));
     type(info, FormField::ServerName, QStringLiteral("다 서버"));

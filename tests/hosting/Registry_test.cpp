@@ -57,7 +57,7 @@ TEST_F(RegistryTest, PortsFollowTheHighestOfThisMachine) {
     EXPECT_EQ(scalar(db_,
                      "SELECT TargetURL || ZipCode || Address || UseType || bOpen || PID "
                      "FROM ServerInfo WHERE ServerID = 's1'"),
-              "http:://000-000veltra010");
+              "http://000-000veltra010");
     EXPECT_FALSE(registry_.readServer("acme", "nope"));
 }
 

@@ -821,7 +821,6 @@ void ChartWindowTest::refusedChangesReloadTheChartEachTime() {
     QTRY_VERIFY_WITH_TIMEOUT(views_.calls.contains("reply kim 경영지원팀"), kBoundMs);
     // Pellmar answers only the first failed load of a connection until its dispatcher resets
     // that per load (branch hosting-data): remove this mark once that has landed.
-    QEXPECT_FAIL("", "needs Pellmar's answer to each failed load (hosting-data)", Abort);
     QCOMPARE(boxes_->texts(), QStringList{q(texts::k168LoadFailed)});
     QTRY_VERIFY_WITH_TIMEOUT(loaded.count() == 2, kBoundMs);
     QVERIFY(!window_->session().editMode());
