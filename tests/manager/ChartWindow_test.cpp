@@ -819,8 +819,7 @@ void ChartWindowTest::refusedChangesReloadTheChartEachTime() {
     select("김민준(kim)");
     window_->execute(CMD_MEMBER_INFO);
     QTRY_VERIFY_WITH_TIMEOUT(views_.calls.contains("reply kim 경영지원팀"), kBoundMs);
-    // Pellmar answers only the first failed load of a connection until its dispatcher resets
-    // that per load (branch hosting-data): remove this mark once that has landed.
+    // The second failed load on the same connection gets its own answer too.
     QCOMPARE(boxes_->texts(), QStringList{q(texts::k168LoadFailed)});
     QTRY_VERIFY_WITH_TIMEOUT(loaded.count() == 2, kBoundMs);
     QVERIFY(!window_->session().editMode());
