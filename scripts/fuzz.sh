@@ -12,7 +12,7 @@ seconds="${1:-20}"
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(MessengerPacket WebHeader FieldTokenizer AlarmRequest SmtpReply)
+  targets=(MessengerPacket WebHeader FieldTokenizer AlarmRequest SmtpReply WebSocketFrame WebRequest)
 fi
 
 cmake --preset fuzz >/dev/null
