@@ -5,6 +5,8 @@
 (() => {
   const $ = (id) => document.getElementById(id);
   const RETRY_MS = 1500;
+  const HEARTBEAT_MS = 25000;  // a connection silent this long is checked with a ping
+  const PING_BOUND_MS = 10000;  // and given up when the ping is not answered within this
 
   let ws = null;
   let nextId = 1;
@@ -29,9 +31,37 @@
   function open(first) {
     ws = new WebSocket(socketUrl());
     ws.onopen = () => first();
-    ws.onmessage = (e) => receive(JSON.parse(e.data));
+    ws.onmessage = (e) => { lastHeard = Date.now(); receive(JSON.parse(e.data)); };
     ws.onclose = () => closed();
   }
+
+  // Gives the connection up at once (the network went away): a close handshake could not
+  // get through, so the page does not wait for one.
+  function drop() {
+    const old = ws;
+    if (!old) return;
+    old.onclose = null;
+    old.onmessage = null;
+    old.close();
+    closed();
+  }
+
+  let lastHeard = 0;
+  setInterval(async () => {
+    if (!ws || ws.readyState !== WebSocket.OPEN || !token || Date.now() - lastHeard < HEARTBEAT_MS) return;
+    const probe = ws;
+    const timer = setTimeout(() => { if (ws === probe) drop(); }, PING_BOUND_MS);
+    await request('ping');
+    clearTimeout(timer);
+  }, 5000);
+
+  window.addEventListener('offline', () => { if (token) drop(); });
+  window.addEventListener('online', () => {
+    if (token && !ws) {
+      clearTimeout(retryTimer);
+      resume();
+    }
+  });
 
   function request(op, args) {
     const id = nextId++;
@@ -78,7 +108,7 @@
     }
     $('connection').hidden = false;
     clearTimeout(retryTimer);
-    retryTimer = setTimeout(resume, RETRY_MS);
+    if (navigator.onLine !== false) retryTimer = setTimeout(resume, RETRY_MS);
   }
 
   function resume() {
