@@ -174,6 +174,9 @@ std::optional<int> ServerApp::startServing() {
 
 std::optional<int> ServerApp::openWebListener() {
     web::WebSettings settings = web::WebSettings::load(settings_);
+    if (options_.webPort) {
+        settings.port = *options_.webPort;
+    }
     if (settings.port == 0) {
         return std::nullopt;
     }

@@ -112,6 +112,24 @@ json noticesOf(std::string_view wireList) {
     return out;
 }
 
+json noticeOf(std::string_view wireText, int at) {
+    std::vector<std::string_view> f = server::splitFieldViews(wireText, at + 6);
+    auto i = static_cast<std::size_t>(at);
+    return {{"id", utf8(f[i])},           {"title", utf8(f[i + 1])},
+            {"writer", server::userKey(f[i + 2])}, {"writerName", utf8(f[i + 3])},
+            {"date", utf8(f[i + 4])},      {"text", utf8(f[i + 5])}};
+}
+
+json noticeChangeOf(std::string_view wireText) {
+    std::vector<std::string_view> f = server::splitFieldViews(wireText, 1);
+    const char* change = f[0] == "0" ? "write" : f[0] == "1" ? "change" : "delete";
+    json notice = noticeOf(wireText, 1);
+    if (f[0] == "2") {
+        notice = {{"id", notice["id"]}};
+    }
+    return {{"change", change}, {"notice", std::move(notice)}};
+}
+
 std::optional<json> presenceOf(std::uint8_t command, std::string_view wireText) {
     switch (command) {
         case protocol::CHANGE_ONSTATE: {

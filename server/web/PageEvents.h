@@ -19,6 +19,11 @@ nlohmann::json memoOf(std::string_view wireMemo);
 nlohmann::json leftMemosOf(std::string_view wireMemos);
 // DOWN_PUBLICMSG's text: an array of {"id","title","writer","writerName","date"}.
 nlohmann::json noticesOf(std::string_view wireList);
+// One notice from the fields "key|title|userID|name|date|content" starting at field `at` of a
+// text: {"id","title","writer","writerName","date","text"}.
+nlohmann::json noticeOf(std::string_view wireText, int at);
+// PUBLIC_MESSAGE's text: {"change": "write"|"change"|"delete", "notice": {...}}.
+nlohmann::json noticeChangeOf(std::string_view wireText);
 // CHANGE_ONSTATE, CHANGE_OFFSTATE and CHANGE_USERSTATE texts: {"user","state","message"};
 // nothing for another command.
 std::optional<nlohmann::json> presenceOf(std::uint8_t command, std::string_view wireText);

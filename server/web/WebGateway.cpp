@@ -144,6 +144,10 @@ struct WebGateway::Link {
     // number: run (the memos kept as left memos) should the connection end before the page
     // acknowledges them.
     std::map<std::int64_t, net::UndeliveredPtr> unacked;
+    // A request whose answer the handler it runs sends back (a notice read or written): the
+    // answer's command, and what it came to.
+    std::uint8_t waitingFor = 0;
+    std::optional<json> answer;
 
     // Under mutex: the notes of every memo not acknowledged, taken out.
     std::vector<net::UndeliveredPtr> takeNotes() {
@@ -313,6 +317,10 @@ void WebGateway::onRequest(net::CSThread& thread, const std::shared_ptr<net::Con
         memo(thread, c, link, request);
     } else if (request.op == "away" || request.op == "back") {
         presence(thread, c, link, request, request.op == "away");
+    } else if (request.op == "notice") {
+        notice(thread, c, link, request);
+    } else if (request.op == "notice.write") {
+        noticeWrite(thread, c, link, request);
     } else if (request.op == "ack") {
         acknowledge(c, link, request);
     } else if (request.op == "ping") {
@@ -445,6 +453,65 @@ void WebGateway::logIn(net::CSThread& thread, const std::shared_ptr<net::Connect
     session.link = linkOf(c, false);
     session.connection = c;
     session.expires = Clock::time_point::max();
+}
+
+void WebGateway::notice(net::CSThread& thread, const std::shared_ptr<net::Connection>& c,
+                        Link& link, const WebRequest& request) {
+    std::optional<std::int64_t> id = request.integer("noticeId");
+    if (!id || *id <= 0) {
+        refuse(c, link, request.id, "bad-request", "잘못된 요청입니다.");
+        return;
+    }
+    {
+        std::lock_guard lock(link.mutex);
+        link.waitingFor = protocol::REQUEST_PUBLICMSG;
+        link.answer.reset();
+    }
+    server_.dispatchText(thread, c, protocol::REQUEST_PUBLICMSG,
+                         fields({std::to_string(*id), ""}));
+    std::lock_guard lock(link.mutex);
+    link.waitingFor = 0;
+    if (link.answer && link.answer->contains("id")) {
+        sendLocked(c, link, {{"re", request.id}, {"ok", true}, {"notice", *link.answer}},
+                   link.generation);
+    } else {
+        sendLocked(c, link,
+                   {{"re", request.id}, {"ok", false}, {"error", "not-found"},
+                    {"text", "공지사항을 찾을 수 없습니다."}},
+                   link.generation);
+    }
+}
+
+void WebGateway::noticeWrite(net::CSThread& thread, const std::shared_ptr<net::Connection>& c,
+                             Link& link, const WebRequest& request) {
+    std::optional<std::string> title = request.text("title");
+    std::optional<std::string> text = request.text("text");
+    if (!title || title->empty() || title->size() > 400 || !text || text->empty() ||
+        text->size() > kMaxMemoBytes) {
+        refuse(c, link, request.id, "bad-request", "제목과 내용을 확인하십시오.");
+        return;
+    }
+    std::string user, name;
+    {
+        std::lock_guard lock(link.mutex);
+        user = server::toWire(link.user);
+        name = server::toWire(link.name);
+        link.waitingFor = protocol::PUBLIC_MESSAGE;
+        link.answer.reset();
+    }
+    server_.dispatchText(thread, c, protocol::PUBLIC_MESSAGE,
+                         fields({"0", "0", wireContent(*title), user, name,
+                                 server::toWire(minuteStamp(localNow())), wireContent(*text)}));
+    std::lock_guard lock(link.mutex);
+    link.waitingFor = 0;
+    if (link.answer) {
+        sendLocked(c, link,
+                   {{"re", request.id}, {"ok", false}, {"error", "no-right"},
+                    {"text", "공지사항을 쓸 권한이 없습니다."}},
+                   link.generation);
+    } else {
+        sendLocked(c, link, {{"re", request.id}, {"ok", true}}, link.generation);
+    }
 }
 
 void WebGateway::acknowledge(const std::shared_ptr<net::Connection>& c, Link& link,
@@ -625,7 +692,10 @@ bool WebGateway::translateLocked(const std::shared_ptr<net::Connection>& c, Link
                 sendLocked(c, link, {{"ev", "snapshot"}, {"chart", link.chart}, {"memos", link.memos}},
                            generation, std::move(notes));
                 sendLocked(c, link, {{"ev", "notices"}, {"list", link.notices}}, generation);
+                // An idle session keeps nothing of its download: the chart alone may be
+                // hundreds of KiB.
                 link.memos = json::array();
+                link.chart = json();
                 return true;
             }
             default:
@@ -641,7 +711,25 @@ bool WebGateway::translateLocked(const std::shared_ptr<net::Connection>& c, Link
         sendLocked(c, link, event, generation);
         return true;
     }
+    if (link.waitingFor != 0) {
+        // The answer to the request being handled on this connection's thread.
+        if (command == protocol::REQUEST_PUBLICMSG &&
+            link.waitingFor == protocol::REQUEST_PUBLICMSG) {
+            link.answer = noticeOf(wireText, 1);
+            return true;
+        }
+        if (command == protocol::RECEIVE_ERRORCODE) {
+            link.answer = json::object();  // refused
+            return true;
+        }
+    }
     switch (command) {
+        case protocol::PUBLIC_MESSAGE: {
+            json event = noticeChangeOf(wireText);
+            event["ev"] = "notice";
+            sendLocked(c, link, event, generation);
+            return true;
+        }
         case protocol::MEMO_COMMAND: {
             json event = memoOf(wireText);
             event["ev"] = "memo";
@@ -649,8 +737,7 @@ bool WebGateway::translateLocked(const std::shared_ptr<net::Connection>& c, Link
             return true;
         }
         case protocol::ADD_TEAM:
-            link.chart = chartOf(wireText);
-            sendLocked(c, link, {{"ev", "chart"}, {"chart", link.chart}}, generation);
+            sendLocked(c, link, {{"ev", "chart"}, {"chart", chartOf(wireText)}}, generation);
             return true;
         case protocol::COMPULSORY_DISCONNECT:
             link.phase = Link::Phase::Ended;

@@ -92,6 +92,11 @@ class WebGateway final : public server::BrowserLink {
     void logIn(net::CSThread& thread, const std::shared_ptr<net::Connection>& c, Link& link,
                std::int64_t id, const std::string& user, const std::string& password,
                bool takeOver, std::string token);
+    // notice: reads one notice; noticeWrite: writes one (with the notice right).
+    void notice(net::CSThread& thread, const std::shared_ptr<net::Connection>& c, Link& link,
+                const WebRequest& request);
+    void noticeWrite(net::CSThread& thread, const std::shared_ptr<net::Connection>& c,
+                     Link& link, const WebRequest& request);
     void acknowledge(const std::shared_ptr<net::Connection>& c, Link& link,
                      const WebRequest& request);
     void endSession(const std::string& token);

@@ -149,6 +149,22 @@ async def interop(args):
     try:
         await desktop_login(lee, "lee", "lee1234")
 
+        # A page with the notice right writes one; the desktop sees it.
+        writer = await Page.open(args.web_port)
+        r = await writer.login("lee", "lee1234", takeOver=True)
+        # lee is logged in on the desktop from the same address: the page takes over quietly,
+        # so the desktop client is logged in again afterwards.
+        check(r and r["ok"] and r["canWriteNotice"], "lee's page has the notice right: %r" % r)
+        r = await writer.request("notice.write", title="웹에서 쓴 공지", text="내용 | 한 줄")
+        check(r and r["ok"], "a page with the right writes a notice: %r" % r)
+        ev = await writer.event(lambda e: e.get("ev") == "notice")
+        check(ev and ev["notice"]["title"] == "웹에서 쓴 공지", "the writer's page sees its notice")
+        await writer.request("logout")
+        await writer.ws.close()
+        lee.close()
+        lee = Desktop(args.client, args.port)
+        await desktop_login(lee, "lee", "lee1234")
+
         # Log in: the reply, then the snapshot with the chart and everyone's presence.
         kim = await Page.open(args.web_port)
         reply = await kim.login("kim", "kim1234")
@@ -197,6 +213,20 @@ async def interop(args):
         ev = await kim.event(lambda e: e.get("ev") == "presence" and e["user"] == "choi"
                              and e["state"] == "offline")
         check(ev is not None, "the page sees choi go offline")
+
+        # Notices: a desktop writer's notice arrives live and reads in full; without the right
+        # the page may not write one.
+        r = await kim.request("notice.write", title="웹 공지", text="권한 없음")
+        check(r and not r["ok"] and r["error"] == "no-right", "kim may not write notices: %r" % r)
+        lee.send("notice write 점검안내 오늘_저녁_점검")
+        ev = await kim.event(lambda e: e.get("ev") == "notice" and e["notice"]["title"] == "점검안내")
+        check(ev and ev["change"] == "write" and ev["notice"]["writer"] == "lee",
+              "the desktop's notice reaches the page: %r" % ev)
+        if ev:
+            r = await kim.request("notice", noticeId=int(ev["notice"]["id"]))
+            check(r and r["ok"] and r["notice"]["text"] == "오늘_저녁_점검", "the notice reads in full: %r" % r)
+        r = await kim.request("notice", noticeId=999999)
+        check(r and not r["ok"] and r["error"] == "not-found", "a missing notice: %r" % r)
 
         # RFC 6455 details the library exercises: a fragmented message and a ping.
         await kim.ws.send(iter(['{"id":900,', '"op":"ping"}']))

@@ -92,6 +92,7 @@
       case 'presence': onPresence(m); break;
       case 'memo': onMemo(m, m.seq); break;
       case 'notices': showNotices(m.list || []); break;
+      case 'notice': onNotice(m); break;
       case 'chart': chart = m.chart; renderChart(); break;
       case 'bye': onBye(m.reason); break;
       default: break;
@@ -162,6 +163,7 @@
       $('me').textContent = (r.name || r.user) + ' (' + r.user + ')';
       $('login-view').hidden = true;
       $('app-view').hidden = false;
+      renderNotices();
     });
   });
 
@@ -362,16 +364,33 @@
   }
 
   // ---- notices ----
+  let notices = [];
+
   function showNotices(list) {
+    notices = list.slice();
+    renderNotices();
+  }
+
+  function onNotice(e) {
+    const n = e.notice;
+    notices = notices.filter((x) => x.id !== n.id);
+    if (e.change !== 'delete') notices.unshift(n);
+    renderNotices();
+  }
+
+  function renderNotices() {
     const ul = $('notices');
     ul.textContent = '';
-    if (list.length === 0) {
+    if (notices.length === 0) {
       const li = document.createElement('li');
       li.textContent = '공지사항이 없습니다.';
       ul.appendChild(li);
     }
-    for (const n of list) {
+    for (const n of notices) {
       const li = document.createElement('li');
+      const open = document.createElement('button');
+      open.type = 'button';
+      open.dataset.notice = n.id;
       const head = document.createElement('div');
       head.className = 'head';
       const who = document.createElement('span');
@@ -381,10 +400,32 @@
       head.append(who, date);
       const title = document.createElement('div');
       title.textContent = n.title;
-      li.append(head, title);
+      open.append(head, title);
+      open.addEventListener('click', () => readNotice(n.id));
+      li.appendChild(open);
       ul.appendChild(li);
     }
+    $('notice-form').hidden = !(me && me.canWriteNotice);
   }
+
+  async function readNotice(id) {
+    const r = await request('notice', { noticeId: Number(id) });
+    if (!r.ok) return;
+    $('notice-title').textContent = r.notice.title;
+    $('notice-meta').textContent = (r.notice.writerName || r.notice.writer) + ' · ' + r.notice.date;
+    $('notice-text').textContent = r.notice.text;
+    $('notice-detail').hidden = false;
+  }
+
+  $('notice-form').addEventListener('submit', async (e) => {
+    e.preventDefault();
+    const r = await request('notice.write', { title: $('notice-new-title').value, text: $('notice-new-text').value });
+    $('notice-status').textContent = r.ok ? '공지사항을 올렸습니다.' : (r.text || '공지사항을 올리지 못했습니다.');
+    if (r.ok) {
+      $('notice-new-title').value = '';
+      $('notice-new-text').value = '';
+    }
+  });
 
   // ---- tabs ----
   let currentTab = 'chart';
