@@ -362,6 +362,7 @@ void WebGateway::resume(net::CSThread& thread, const std::shared_ptr<net::Connec
                         Link& link, const WebRequest& request) {
     std::string token = request.text("token").value_or("");
     std::string user, password;
+    std::int64_t lastSeq = 0;
     std::shared_ptr<Link> old;
     std::shared_ptr<net::Connection> oldConnection;
     {
@@ -378,6 +379,7 @@ void WebGateway::resume(net::CSThread& thread, const std::shared_ptr<net::Connec
             old = std::move(it->second.link);
             oldConnection = std::move(it->second.connection);
             it->second.expires = Clock::time_point::max();
+            lastSeq = it->second.lastSeq;
         }
     }
     if (user.empty()) {
@@ -394,6 +396,7 @@ void WebGateway::resume(net::CSThread& thread, const std::shared_ptr<net::Connec
             old->phase = Link::Phase::Ended;
             old->token.clear();
             notes = old->takeNotes();
+            lastSeq = old->seq;
         }
         for (const net::UndeliveredPtr& note : notes) {
             note->run();
@@ -402,14 +405,17 @@ void WebGateway::resume(net::CSThread& thread, const std::shared_ptr<net::Connec
             server_.closeConnection(oldConnection);
         }
     }
-    logIn(thread, c, link, request.id, user, password, true, token);
+    // The session's events go on numbering where its last connection stopped.
+    logIn(thread, c, link, request.id, user, password, true, token, lastSeq);
 }
 
 void WebGateway::logIn(net::CSThread& thread, const std::shared_ptr<net::Connection>& c,
                        Link& link, std::int64_t id, const std::string& user,
-                       const std::string& password, bool takeOver, std::string token) {
+                       const std::string& password, bool takeOver, std::string token,
+                       std::int64_t firstSeq) {
     {
         std::lock_guard lock(link.mutex);
+        link.seq = std::max(link.seq, firstSeq);
         link.phase = Link::Phase::LoggingIn;
         link.loginId = id;
         link.user = server::userKey(server::toWire(user));
@@ -765,10 +771,12 @@ void WebGateway::onClose(const std::shared_ptr<net::Connection>& c) {
     }
     std::vector<net::UndeliveredPtr> notes;
     std::string token;
+    std::int64_t lastSeq = 0;
     {
         std::lock_guard lock(link->mutex);
         notes = link->takeNotes();
         token = link->token;
+        lastSeq = link->seq;
         link->phase = Link::Phase::Ended;
     }
     // Memos the page never acknowledged are kept for its next login.
@@ -780,6 +788,7 @@ void WebGateway::onClose(const std::shared_ptr<net::Connection>& c) {
         auto it = sessions_.find(token);
         if (it != sessions_.end() && it->second.link == link) {
             it->second.expires = Clock::now() + kResumeBound;
+            it->second.lastSeq = lastSeq;
             it->second.link.reset();
             it->second.connection.reset();
         }

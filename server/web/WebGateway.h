@@ -71,6 +71,7 @@ class WebGateway final : public server::BrowserLink {
         std::shared_ptr<Link> link;  // the connection serving it now
         std::shared_ptr<net::Connection> connection;
         Clock::time_point expires = Clock::time_point::max();  // while connected: never
+        std::int64_t lastSeq = 0;  // the number of the last event sent, once the link ended
     };
     struct File {
         std::string contentType;
@@ -91,7 +92,7 @@ class WebGateway final : public server::BrowserLink {
     // Runs the messenger login for the link (after login or resume checked their request).
     void logIn(net::CSThread& thread, const std::shared_ptr<net::Connection>& c, Link& link,
                std::int64_t id, const std::string& user, const std::string& password,
-               bool takeOver, std::string token);
+               bool takeOver, std::string token, std::int64_t firstSeq = 0);
     // notice: reads one notice; noticeWrite: writes one (with the notice right).
     void notice(net::CSThread& thread, const std::shared_ptr<net::Connection>& c, Link& link,
                 const WebRequest& request);

@@ -287,7 +287,13 @@ async def interop(args):
         snap = await kim2.event(lambda e: e.get("ev") == "snapshot")
         missed = [m for m in (snap or {}).get("memos", []) if m["text"] == "끊긴 동안 보낸 쪽지"]
         check(len(missed) == 1, "the memo sent meanwhile arrives once after resume: %r" % missed)
+        before = max(e["seq"] for e in kim.events)
+        check(snap and snap["seq"] > before,
+              "the session's numbers go on after resume: %d then %r" % (before, snap and snap["seq"]))
         await kim2.request("ack", seq=snap["seq"] if snap else 0)
+        lee.send("memo kim 돌아온 뒤 쪽지")
+        memo = await kim2.event(lambda e: e.get("ev") == "memo" and e["text"] == "돌아온 뒤 쪽지")
+        check(memo and memo["seq"] > snap["seq"], "a memo after resume arrives live: %r" % memo)
 
         # Logout: the desktop sees it, and the token is refused afterwards.
         r = await kim2.request("logout")
@@ -299,6 +305,28 @@ async def interop(args):
         r = await kim3.request("resume", token=token, lastSeq=0)
         check(r and not r["ok"] and r["error"] == "bad-token", "a token after logout is refused: %r" % r)
         await kim3.ws.close()
+        # Second logins from another address (127.0.0.2) follow the desktop rules across both
+        # kinds of client: refused unless taken over, and the one taken over is told so.
+        choi = Desktop(args.client, args.port)
+        await desktop_login(choi, "choi", "choi1234")
+        other = await Page.open(args.web_port, local_addr=("127.0.0.2", 0))
+        r = await other.login("choi", "choi1234")
+        check(r and not r["ok"] and r["error"] == "already-online",
+              "a page's second login from elsewhere is refused: %r" % r)
+        r = await other.login("choi", "choi1234", takeOver=True)
+        check(r and r["ok"], "a page takes a desktop login over: %r" % r)
+        check(await choi.wait_for("COMPULSORY_DISCONNECT"), "the desktop client is told to go")
+        choi.close()
+        choi2 = Desktop(args.client, args.port)
+        choi2.send("login choi choi1234")
+        check(await choi2.wait_for("login refused: 12"), "a desktop's second login from elsewhere is refused")
+        choi2.close()
+        choi3 = Desktop(args.client, args.port)
+        choi3.send("login choi choi1234 takeover")
+        check(await choi3.wait_for("logged in as choi"), "a desktop takes a page's login over")
+        bye = await other.event(lambda e: e.get("ev") == "bye")
+        check(bye and bye["reason"] == "taken-over", "the page taken over is told so: %r" % bye)
+        choi3.close()
     finally:
         lee.close()
 

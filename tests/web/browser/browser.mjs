@@ -154,6 +154,8 @@ try {
   await sleep(300);  // a second copy would arrive with the first
   check(await countMemos(page, '오프라인 중 쪽지') === 1, 'the memo sent while offline is shown once');
   check(await countMemos(page, '데스크톱에서 온 쪽지') === 1, 'no memo is shown twice after coming back');
+  lee.send('memo kim 돌아온 뒤 쪽지');
+  check(await waitText(page, '#memos', '돌아온 뒤 쪽지'), 'a memo after coming back is shown live');
 
   // Left memos at login, on a phone-sized page.
   lee.send('memo choi 부재 중에 남긴 쪽지');
