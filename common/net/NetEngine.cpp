@@ -133,7 +133,8 @@ std::error_code NetEngine::listenAlso(std::uint16_t port, ListenPolicy policy,
     return onLoop([this, port, &bound, policy = std::move(policy)]() mutable {
         auto shared = std::make_shared<const ListenPolicy>(std::move(policy));
         auto listener = std::make_unique<CListenSocket>(
-            firstLoop().io, [this, shared](asio::ip::tcp::socket s) { onAccepted(std::move(s), shared); });
+            firstLoop().io,
+            [this, shared](asio::ip::tcp::socket s) { onAccepted(std::move(s), shared); });
         std::error_code ec = listener->open(port);
         bound = listener->port();
         if (!ec) {

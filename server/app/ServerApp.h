@@ -28,9 +28,9 @@
 #include "common/Settings.h"
 #include "common/platform/StopSignal.h"
 #include "server/data/OrgChart.h"
-#include "server/web/WebGateway.h"
 #include "server/net/HandlerTable.h"
 #include "server/sms/SpoolSmsSender.h"
+#include "server/web/WebGateway.h"
 
 namespace orvane {
 class HeapReturn;

@@ -120,8 +120,7 @@ std::error_code MessengerServer::listenBrowser(std::uint16_t port, const net::Fr
     return engine_->listenAlso(port, std::move(p), bound);
 }
 
-void MessengerServer::dispatchText(net::CSThread& thread,
-                                   const std::shared_ptr<net::Connection>& c,
+void MessengerServer::dispatchText(net::CSThread& thread, const std::shared_ptr<net::Connection>& c,
                                    std::uint8_t command, std::string wireText) {
     WorkItem item;
     item.connection = c;
@@ -243,8 +242,8 @@ bool MessengerServer::relayText(const net::Peer& peer, std::uint8_t command,
             // Should the page never get it, the note gets the packet a desktop client would
             // have got.
             protocol::TextMessage m = protocol::textMessage(command, wireText, *name);
-            note = std::make_shared<PacketUndelivered>(
-                protocol::pack(m.header, &m.body, *name), ifUndelivered);
+            note = std::make_shared<PacketUndelivered>(protocol::pack(m.header, &m.body, *name),
+                                                       ifUndelivered);
         }
         return browser->deliver(peer.connection, peer.generation, command, wireText,
                                 std::move(note));
@@ -323,9 +322,8 @@ bool MessengerServer::broadcast(const BASE& header, const Record* record,
                     text = record->text();
                 }
                 std::shared_ptr<net::Connection> shared = c->shared_from_this();
-                queued += browser->deliver(shared, net::kAnyGeneration, header.command, text, {})
-                              ? 1
-                              : 0;
+                queued +=
+                    browser->deliver(shared, net::kAnyGeneration, header.command, text, {}) ? 1 : 0;
                 continue;
             }
             queued +=

@@ -67,8 +67,9 @@ HandshakeResult answerUpgrade(const HttpRequest& request, const OriginRule& rule
         return r;
     }
     if (request.header("sec-websocket-version") != "13") {
-        r.response = "HTTP/1.1 426 Upgrade Required\r\nSec-WebSocket-Version: 13\r\n"
-                     "Content-Length: 0\r\n\r\n";
+        r.response =
+            "HTTP/1.1 426 Upgrade Required\r\nSec-WebSocket-Version: 13\r\n"
+            "Content-Length: 0\r\n\r\n";
         return r;
     }
     if (!originAllowed(request, rule)) {
@@ -76,9 +77,10 @@ HandshakeResult answerUpgrade(const HttpRequest& request, const OriginRule& rule
         return r;
     }
     r.upgraded = true;
-    r.response = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
-                 "Connection: Upgrade\r\nSec-WebSocket-Accept: " +
-                 acceptKey(request.header("sec-websocket-key")) + "\r\n\r\n";
+    r.response =
+        "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n"
+        "Connection: Upgrade\r\nSec-WebSocket-Accept: " +
+        acceptKey(request.header("sec-websocket-key")) + "\r\n\r\n";
     return r;
 }
 

@@ -20,7 +20,7 @@ struct HandshakeResult {
 };
 
 struct OriginRule {
-    bool secure = false;                     // the page is served over TLS
+    bool secure = false;                    // the page is served over TLS
     std::vector<std::string> allowOrigins;  // [Web] AllowOrigins, besides the page's own
 };
 

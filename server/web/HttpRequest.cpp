@@ -24,9 +24,8 @@ std::string_view trim(std::string_view s) {
 }
 
 bool isToken(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) {
-        return c > 32 && c < 127 && c != ':' ;
-    });
+    return !s.empty() && std::all_of(s.begin(), s.end(),
+                                     [](unsigned char c) { return c > 32 && c < 127 && c != ':'; });
 }
 
 }  // namespace

@@ -36,7 +36,9 @@ json chartOf(std::string_view wireChart) {
     json& groups = chart["groups"];
     while (auto mark = f.next()) {
         if (*mark == "1") {
-            json g = {{"id", field(f.next())}, {"name", field(f.next())}, {"parent", nullptr},
+            json g = {{"id", field(f.next())},
+                      {"name", field(f.next())},
+                      {"parent", nullptr},
                       {"members", json::array()}};
             if (!open.empty()) {
                 g["parent"] = groups[open.back()]["id"];
@@ -65,8 +67,11 @@ json chartOf(std::string_view wireChart) {
 
 json memoOf(std::string_view wireMemo) {
     std::vector<std::string_view> f = server::splitFieldViews(wireMemo, 10);
-    return {{"from", server::userKey(f[1])}, {"fromName", utf8(f[2])}, {"date", utf8(f[7])},
-            {"text", utf8(f[9])}, {"left", false}};
+    return {{"from", server::userKey(f[1])},
+            {"fromName", utf8(f[2])},
+            {"date", utf8(f[7])},
+            {"text", utf8(f[9])},
+            {"left", false}};
 }
 
 json leftMemosOf(std::string_view wireMemos) {
@@ -115,9 +120,12 @@ json noticesOf(std::string_view wireList) {
 json noticeOf(std::string_view wireText, int at) {
     std::vector<std::string_view> f = server::splitFieldViews(wireText, at + 6);
     auto i = static_cast<std::size_t>(at);
-    return {{"id", utf8(f[i])},           {"title", utf8(f[i + 1])},
-            {"writer", server::userKey(f[i + 2])}, {"writerName", utf8(f[i + 3])},
-            {"date", utf8(f[i + 4])},      {"text", utf8(f[i + 5])}};
+    return {{"id", utf8(f[i])},
+            {"title", utf8(f[i + 1])},
+            {"writer", server::userKey(f[i + 2])},
+            {"writerName", utf8(f[i + 3])},
+            {"date", utf8(f[i + 4])},
+            {"text", utf8(f[i + 5])}};
 }
 
 json noticeChangeOf(std::string_view wireText) {

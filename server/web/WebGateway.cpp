@@ -66,39 +66,55 @@ std::string wireContent(std::string_view utf8) {
 }
 
 bool plainId(std::string_view s) {
-    return !s.empty() && s.size() <= 64 &&
-           std::none_of(s.begin(), s.end(), [](char ch) { return ch == '|' || ch == ';' ||
-                                                                 static_cast<unsigned char>(ch) < 32; });
+    return !s.empty() && s.size() <= 64 && std::none_of(s.begin(), s.end(), [](char ch) {
+        return ch == '|' || ch == ';' || static_cast<unsigned char>(ch) < 32;
+    });
 }
 
 std::string contentTypeOf(const std::filesystem::path& p) {
     std::string ext = p.extension().string();
-    if (ext == ".html") return "text/html; charset=utf-8";
-    if (ext == ".js") return "text/javascript; charset=utf-8";
-    if (ext == ".css") return "text/css; charset=utf-8";
-    if (ext == ".svg") return "image/svg+xml";
-    if (ext == ".png") return "image/png";
-    if (ext == ".json" || ext == ".webmanifest") return "application/manifest+json";
+    if (ext == ".html")
+        return "text/html; charset=utf-8";
+    if (ext == ".js")
+        return "text/javascript; charset=utf-8";
+    if (ext == ".css")
+        return "text/css; charset=utf-8";
+    if (ext == ".svg")
+        return "image/svg+xml";
+    if (ext == ".png")
+        return "image/png";
+    if (ext == ".json" || ext == ".webmanifest")
+        return "application/manifest+json";
     return "application/octet-stream";
 }
 
 const char* loginError(int code) {
     switch (code) {
-        case 0: return "no-chart";
-        case 10: return "no-such-user";
-        case 11: return "wrong-password";
-        case 12: return "already-online";
-        default: return "failed";
+        case 0:
+            return "no-chart";
+        case 10:
+            return "no-such-user";
+        case 11:
+            return "wrong-password";
+        case 12:
+            return "already-online";
+        default:
+            return "failed";
     }
 }
 
 const char* loginErrorText(int code) {
     switch (code) {
-        case 0: return "서버에 조직도가 없습니다.";
-        case 10: return "등록되지 않은 사용자입니다.";
-        case 11: return "비밀번호가 일치하지 않습니다.";
-        case 12: return "이미 다른 곳에서 접속 중입니다.";
-        default: return "로그인하지 못했습니다.";
+        case 0:
+            return "서버에 조직도가 없습니다.";
+        case 10:
+            return "등록되지 않은 사용자입니다.";
+        case 11:
+            return "비밀번호가 일치하지 않습니다.";
+        case 12:
+            return "이미 다른 곳에서 접속 중입니다.";
+        default:
+            return "로그인하지 못했습니다.";
     }
 }
 
@@ -163,9 +179,7 @@ struct WebGateway::Link {
 
 WebGateway::WebGateway(server::MessengerServer& server, WebSettings settings,
                        const std::filesystem::path& defaultFolder)
-    : server_(server),
-      settings_(std::move(settings)),
-      origins_{false, settings_.allowOrigins} {
+    : server_(server), settings_(std::move(settings)), origins_{false, settings_.allowOrigins} {
     std::filesystem::path folder =
         settings_.pageFolder.empty() ? defaultFolder : settings_.pageFolder;
     std::error_code ec;
@@ -275,8 +289,9 @@ void WebGateway::onFrame(net::CSThread& thread, const std::shared_ptr<net::Conne
     // The rate bound: a bucket of twice the rate, refilled as time passes.
     Clock::time_point now = Clock::now();
     double rate = settings_.rateMessages;
-    link.tokens = std::min(2.0 * rate, link.tokens + rate * std::chrono::duration<double>(
-                                                                 now - link.refilled).count());
+    link.tokens =
+        std::min(2.0 * rate,
+                 link.tokens + rate * std::chrono::duration<double>(now - link.refilled).count());
     link.refilled = now;
     if (link.tokens < 1.0) {
         server_.log("Web: request rate above the bound from " + c->peerAddress());
@@ -346,8 +361,8 @@ void WebGateway::onRequest(net::CSThread& thread, const std::shared_ptr<net::Con
     }
 }
 
-void WebGateway::login(net::CSThread& thread, const std::shared_ptr<net::Connection>& c,
-                       Link& link, const WebRequest& request) {
+void WebGateway::login(net::CSThread& thread, const std::shared_ptr<net::Connection>& c, Link& link,
+                       const WebRequest& request) {
     std::optional<std::string> user = request.text("user");
     std::optional<std::string> password = request.text("password");
     if (!user || !password || !plainId(*user) || password->find('|') != std::string::npos ||
@@ -409,10 +424,9 @@ void WebGateway::resume(net::CSThread& thread, const std::shared_ptr<net::Connec
     logIn(thread, c, link, request.id, user, password, true, token, lastSeq);
 }
 
-void WebGateway::logIn(net::CSThread& thread, const std::shared_ptr<net::Connection>& c,
-                       Link& link, std::int64_t id, const std::string& user,
-                       const std::string& password, bool takeOver, std::string token,
-                       std::int64_t firstSeq) {
+void WebGateway::logIn(net::CSThread& thread, const std::shared_ptr<net::Connection>& c, Link& link,
+                       std::int64_t id, const std::string& user, const std::string& password,
+                       bool takeOver, std::string token, std::int64_t firstSeq) {
     {
         std::lock_guard lock(link.mutex);
         link.seq = std::max(link.seq, firstSeq);
@@ -435,7 +449,9 @@ void WebGateway::logIn(net::CSThread& thread, const std::shared_ptr<net::Connect
             link.phase = Link::Phase::Anonymous;
             link.token.clear();
             sendLocked(c, link,
-                       {{"re", link.loginId}, {"ok", false}, {"error", loginError(code)},
+                       {{"re", link.loginId},
+                        {"ok", false},
+                        {"error", loginError(code)},
                         {"text", loginErrorText(code)}},
                        link.generation);
             for (const net::UndeliveredPtr& note : link.takeNotes()) {
@@ -473,8 +489,7 @@ void WebGateway::notice(net::CSThread& thread, const std::shared_ptr<net::Connec
         link.waitingFor = protocol::REQUEST_PUBLICMSG;
         link.answer.reset();
     }
-    server_.dispatchText(thread, c, protocol::REQUEST_PUBLICMSG,
-                         fields({std::to_string(*id), ""}));
+    server_.dispatchText(thread, c, protocol::REQUEST_PUBLICMSG, fields({std::to_string(*id), ""}));
     std::lock_guard lock(link.mutex);
     link.waitingFor = 0;
     if (link.answer && link.answer->contains("id")) {
@@ -482,7 +497,9 @@ void WebGateway::notice(net::CSThread& thread, const std::shared_ptr<net::Connec
                    link.generation);
     } else {
         sendLocked(c, link,
-                   {{"re", request.id}, {"ok", false}, {"error", "not-found"},
+                   {{"re", request.id},
+                    {"ok", false},
+                    {"error", "not-found"},
                     {"text", "공지사항을 찾을 수 없습니다."}},
                    link.generation);
     }
@@ -512,7 +529,9 @@ void WebGateway::noticeWrite(net::CSThread& thread, const std::shared_ptr<net::C
     link.waitingFor = 0;
     if (link.answer) {
         sendLocked(c, link,
-                   {{"re", request.id}, {"ok", false}, {"error", "no-right"},
+                   {{"re", request.id},
+                    {"ok", false},
+                    {"error", "no-right"},
                     {"text", "공지사항을 쓸 권한이 없습니다."}},
                    link.generation);
     } else {
@@ -541,8 +560,8 @@ void WebGateway::endSession(const std::string& token) {
     sessions_.erase(token);
 }
 
-void WebGateway::memo(net::CSThread& thread, const std::shared_ptr<net::Connection>& c,
-                      Link& link, const WebRequest& request) {
+void WebGateway::memo(net::CSThread& thread, const std::shared_ptr<net::Connection>& c, Link& link,
+                      const WebRequest& request) {
     std::optional<std::vector<std::string>> to = request.texts("to");
     std::optional<std::string> text = request.text("text");
     if (!to || to->empty() || to->size() > kMaxRecipients || !text || text->empty() ||
@@ -561,16 +580,16 @@ void WebGateway::memo(net::CSThread& thread, const std::shared_ptr<net::Connecti
     std::string content = wireContent(*text);
     if (to->size() == 1) {
         server_.dispatchText(thread, c, protocol::MEMO_COMMAND,
-                             fields({"", user, name, server::toWire(to->front()), "", "", "",
-                                     date, "", content, "", ""}));
+                             fields({"", user, name, server::toWire(to->front()), "", "", "", date,
+                                     "", content, "", ""}));
     } else {
         std::string list;
         for (const std::string& r : *to) {
             list += ";" + server::toWire(r);
         }
         server_.dispatchText(thread, c, protocol::MEMO_MULTICOMMAND,
-                             fields({"", user, name, std::to_string(to->size()), list, "0", "",
-                                     "", "", "", date, "", content, ""}));
+                             fields({"", user, name, std::to_string(to->size()), list, "0", "", "",
+                                     "", "", date, "", content, ""}));
     }
     reply(c, link, request.id, json::object());
 }
@@ -640,8 +659,8 @@ bool WebGateway::deliver(const std::shared_ptr<net::Connection>& c, std::uint64_
     bool delivered;
     {
         std::lock_guard lock(link->mutex);
-        delivered = translateLocked(c, *link, link->generation, command, wireText, ifUndelivered,
-                                    ended);
+        delivered =
+            translateLocked(c, *link, link->generation, command, wireText, ifUndelivered, ended);
     }
     endSession(ended);
     return delivered;
@@ -680,22 +699,28 @@ bool WebGateway::translateLocked(const std::shared_ptr<net::Connection>& c, Link
                 return true;
             case protocol::RECEIVE_ERRORCODE: {
                 std::vector<std::string_view> f = server::splitFieldViews(wireText, 2);
-                link.refusal = static_cast<int>(std::strtol(std::string(f[1]).c_str(), nullptr, 10));
+                link.refusal =
+                    static_cast<int>(std::strtol(std::string(f[1]).c_str(), nullptr, 10));
                 return true;
             }
             case protocol::ENDSERVICE: {
                 link.phase = Link::Phase::Ready;
                 sendLocked(c, link,
-                           {{"re", link.loginId}, {"ok", true}, {"token", link.token},
-                            {"user", link.user}, {"name", link.name},
-                            {"canWriteNotice", link.canWriteNotice}, {"replayed", false}},
+                           {{"re", link.loginId},
+                            {"ok", true},
+                            {"token", link.token},
+                            {"user", link.user},
+                            {"name", link.name},
+                            {"canWriteNotice", link.canWriteNotice},
+                            {"replayed", false}},
                            generation);
                 net::UndeliveredPtr notes;
                 if (!link.memoNotes.empty()) {
                     notes = std::make_shared<Notes>(std::move(link.memoNotes));
                     link.memoNotes.clear();
                 }
-                sendLocked(c, link, {{"ev", "snapshot"}, {"chart", link.chart}, {"memos", link.memos}},
+                sendLocked(c, link,
+                           {{"ev", "snapshot"}, {"chart", link.chart}, {"memos", link.memos}},
                            generation, std::move(notes));
                 sendLocked(c, link, {{"ev", "notices"}, {"list", link.notices}}, generation);
                 // An idle session keeps nothing of its download: the chart alone may be

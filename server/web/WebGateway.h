@@ -66,8 +66,8 @@ class WebGateway final : public server::BrowserLink {
     // A logged-in page's session: outlives its connection for the resume bound, so that a page
     // whose connection dropped logs in again with its token alone.
     struct Session {
-        std::string user;      // as typed
-        std::string password;  // as typed; never logged, dropped with the session
+        std::string user;            // as typed
+        std::string password;        // as typed; never logged, dropped with the session
         std::shared_ptr<Link> link;  // the connection serving it now
         std::shared_ptr<net::Connection> connection;
         Clock::time_point expires = Clock::time_point::max();  // while connected: never
@@ -91,13 +91,13 @@ class WebGateway final : public server::BrowserLink {
                 const WebRequest& request);
     // Runs the messenger login for the link (after login or resume checked their request).
     void logIn(net::CSThread& thread, const std::shared_ptr<net::Connection>& c, Link& link,
-               std::int64_t id, const std::string& user, const std::string& password,
-               bool takeOver, std::string token, std::int64_t firstSeq = 0);
+               std::int64_t id, const std::string& user, const std::string& password, bool takeOver,
+               std::string token, std::int64_t firstSeq = 0);
     // notice: reads one notice; noticeWrite: writes one (with the notice right).
     void notice(net::CSThread& thread, const std::shared_ptr<net::Connection>& c, Link& link,
                 const WebRequest& request);
-    void noticeWrite(net::CSThread& thread, const std::shared_ptr<net::Connection>& c,
-                     Link& link, const WebRequest& request);
+    void noticeWrite(net::CSThread& thread, const std::shared_ptr<net::Connection>& c, Link& link,
+                     const WebRequest& request);
     void acknowledge(const std::shared_ptr<net::Connection>& c, Link& link,
                      const WebRequest& request);
     void endSession(const std::string& token);
@@ -118,9 +118,8 @@ class WebGateway final : public server::BrowserLink {
                 std::string_view error, std::string_view text);
     // Under link.mutex: the event for one text during the login's download or after it.
     bool translateLocked(const std::shared_ptr<net::Connection>& c, Link& link,
-                         std::uint64_t generation, std::uint8_t command,
-                         std::string_view wireText, net::UndeliveredPtr& ifUndelivered,
-                         std::string& endSessionLater);
+                         std::uint64_t generation, std::uint8_t command, std::string_view wireText,
+                         net::UndeliveredPtr& ifUndelivered, std::string& endSessionLater);
     void loginRefusedLocked(const std::shared_ptr<net::Connection>& c, Link& link,
                             std::string_view wireText);
 

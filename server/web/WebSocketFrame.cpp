@@ -60,10 +60,12 @@ HeaderStatus readFrameHeader(std::string_view bytes, FrameHeader& out) {
 }
 
 std::string framePayload(std::string_view frame, const FrameHeader& header) {
-    std::string payload(frame.substr(header.headerSize, static_cast<std::size_t>(header.payloadLength)));
+    std::string payload(
+        frame.substr(header.headerSize, static_cast<std::size_t>(header.payloadLength)));
     if (header.masked) {
         for (std::size_t i = 0; i < payload.size(); ++i) {
-            payload[i] = static_cast<char>(static_cast<std::uint8_t>(payload[i]) ^ header.mask[i % 4]);
+            payload[i] =
+                static_cast<char>(static_cast<std::uint8_t>(payload[i]) ^ header.mask[i % 4]);
         }
     }
     return payload;
@@ -100,7 +102,8 @@ std::string closeFrame(std::uint16_t code, std::string_view reason) {
     payload.push_back(static_cast<char>(code & 0xFF));
     // Cut on a character boundary so that the reason stays UTF-8.
     std::size_t keep = std::min<std::size_t>(reason.size(), 123);
-    while (keep > 0 && keep < reason.size() && (static_cast<std::uint8_t>(reason[keep]) & 0xC0) == 0x80) {
+    while (keep > 0 && keep < reason.size() &&
+           (static_cast<std::uint8_t>(reason[keep]) & 0xC0) == 0x80) {
         --keep;
     }
     payload.append(reason.substr(0, keep));
@@ -112,8 +115,18 @@ bool validCloseCode(std::uint16_t code) {
         return true;
     }
     switch (code) {
-        case 1000: case 1001: case 1002: case 1003: case 1007: case 1008: case 1009:
-        case 1010: case 1011: case 1012: case 1013: case 1014:
+        case 1000:
+        case 1001:
+        case 1002:
+        case 1003:
+        case 1007:
+        case 1008:
+        case 1009:
+        case 1010:
+        case 1011:
+        case 1012:
+        case 1013:
+        case 1014:
             return true;
         default:
             return false;

@@ -77,7 +77,8 @@ TEST(MessageReader, BadFramesGetTheirCloseCodes) {
         {"fragmented ping", {clientFrame(0x09, "")}, kCloseProtocolError},
         {"long ping", {clientFrame(0x89, std::string(126, 'p'))}, kCloseProtocolError},
         {"continuation first", {clientFrame(0x80, "hi")}, kCloseProtocolError},
-        {"text inside a message", {clientFrame(0x01, "a"), clientFrame(0x81, "b")},
+        {"text inside a message",
+         {clientFrame(0x01, "a"), clientFrame(0x81, "b")},
          kCloseProtocolError},
         {"binary", {clientFrame(0x82, "hi")}, kCloseUnsupportedData},
         {"not UTF-8", {clientFrame(0x81, "\xC3\x28")}, kCloseInvalidPayload},
@@ -89,9 +90,11 @@ TEST(MessageReader, BadFramesGetTheirCloseCodes) {
         {"too big in one frame", {clientFrame(0x81, big + big)}, kCloseTooBig},
         {"too big in fragments", {clientFrame(0x01, big), clientFrame(0x80, big)}, kCloseTooBig},
         {"close with one byte", {clientFrame(0x88, "x")}, kCloseProtocolError},
-        {"close with a reserved code", {clientFrame(0x88, closePayload(1005))},
+        {"close with a reserved code",
+         {clientFrame(0x88, closePayload(1005))},
          kCloseProtocolError},
-        {"close with a bad reason", {clientFrame(0x88, closePayload(1000, "\xFF"))},
+        {"close with a bad reason",
+         {clientFrame(0x88, closePayload(1000, "\xFF"))},
          kCloseInvalidPayload},
     };
     for (const Case& c : cases) {
@@ -217,7 +220,8 @@ TEST(WebRequest, ReadsObjectsWithIdAndOpOnly) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(WebRequest::parse(bad));
     }
-    std::string deep = R"({"id":1,"op":"x","a":)" + std::string(20, '[') + std::string(20, ']') + "}";
+    std::string deep =
+        R"({"id":1,"op":"x","a":)" + std::string(20, '[') + std::string(20, ']') + "}";
     EXPECT_FALSE(WebRequest::parse(deep));
     std::string quoted = R"({"id":1,"op":"x","a":")" + std::string(20, '[') + "\"}";
     EXPECT_TRUE(WebRequest::parse(quoted));

@@ -28,10 +28,9 @@ std::string clientFrame(std::string_view payload, std::uint32_t maskKey) {
     std::size_t head = f.size() - payload.size();
     std::string out = f.substr(0, head);
     out[1] = static_cast<char>(static_cast<std::uint8_t>(out[1]) | 0x80);
-    const std::uint8_t mask[4] = {static_cast<std::uint8_t>(maskKey >> 24),
-                                  static_cast<std::uint8_t>(maskKey >> 16),
-                                  static_cast<std::uint8_t>(maskKey >> 8),
-                                  static_cast<std::uint8_t>(maskKey)};
+    const std::uint8_t mask[4] = {
+        static_cast<std::uint8_t>(maskKey >> 24), static_cast<std::uint8_t>(maskKey >> 16),
+        static_cast<std::uint8_t>(maskKey >> 8), static_cast<std::uint8_t>(maskKey)};
     out.append(reinterpret_cast<const char*>(mask), 4);
     for (std::size_t i = 0; i < payload.size(); ++i) {
         out.push_back(static_cast<char>(static_cast<std::uint8_t>(payload[i]) ^ mask[i % 4]));
@@ -55,7 +54,9 @@ std::size_t partnerOf(std::size_t index) {
 }  // namespace
 
 WebLoad::WebLoad(const LoadOptions& options, const UserDirectory& directory)
-    : options_(options), directory_(directory), probe_(options.serverPid),
+    : options_(options),
+      directory_(directory),
+      probe_(options.serverPid),
       epoll_(::epoll_create1(EPOLL_CLOEXEC)) {}
 
 WebLoad::~WebLoad() {
@@ -89,7 +90,8 @@ bool WebLoad::open(int user) {
     s.out = "GET /ws HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(options_.webPort) +
             "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
             "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
-            "Origin: " + origin + "\r\n\r\n";
+            "Origin: " +
+            origin + "\r\n\r\n";
     epoll_event ev{};
     ev.events = EPOLLIN | EPOLLOUT;
     ev.data.u64 = sessions_.size();
@@ -155,8 +157,9 @@ void WebLoad::readable(Session& s) {
         at = end + 4;
         s.phase = Session::Phase::LoggingIn;
         const LoadUser& u = directory_.users()[static_cast<std::size_t>(s.user)];
-        send(s, json{{"id", s.nextId++}, {"op", "login"}, {"user", u.userID},
-                     {"password", u.password}}.dump());
+        send(s,
+             json{{"id", s.nextId++}, {"op", "login"}, {"user", u.userID}, {"password", u.password}}
+                 .dump());
     }
     while (true) {
         web::FrameHeader h;
