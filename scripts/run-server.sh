@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, creates a demo data folder when there is none and runs the
-# messenger server in the foreground. Extra arguments go to the server.
+# messenger server in the foreground, with the browser client on WEB_PORT (default 8080; 0:
+# none), whose address it prints. Extra arguments go to the server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,4 +15,10 @@ mkdir -p "$ORVANE_HOME"
 if [[ -x "$BIN/Dbmend" && ! -f "$ORVANE_HOME/OrvaneDB.db" ]]; then
   "$BIN/Dbmend" --create --demo
 fi
-exec "$BIN/OrvaneServer" --headless "$@"
+WEB_PORT="${WEB_PORT:-8080}"
+web=()
+if [[ "$WEB_PORT" != 0 ]]; then
+  web=(--web-port "$WEB_PORT")
+  echo "Browser client: http://127.0.0.1:$WEB_PORT/ (demo accounts: see README.md)"
+fi
+exec "$BIN/OrvaneServer" --headless "${web[@]}" "$@"

@@ -61,7 +61,7 @@ NetEngine::NetEngine(EngineOptions options, WorkHandler& handler, LogFn log)
     }
     pool_ = std::make_unique<CThreadPool>(options.workThreads, handler);
     listener_ = std::make_unique<CListenSocket>(
-        firstLoop().io, [this](asio::ip::tcp::socket s) { onAccepted(std::move(s)); });
+        firstLoop().io, [this](asio::ip::tcp::socket s) { onAccepted(std::move(s), policy_); });
     policy_ = std::make_shared<const ListenPolicy>();
     for (auto& loop : loops_) {
         armSweep(*loop);
@@ -128,10 +128,29 @@ std::error_code NetEngine::changePort(std::uint16_t port, ListenPolicy policy) {
     return ec;
 }
 
+std::error_code NetEngine::listenAlso(std::uint16_t port, ListenPolicy policy,
+                                      std::uint16_t& bound) {
+    return onLoop([this, port, &bound, policy = std::move(policy)]() mutable {
+        auto shared = std::make_shared<const ListenPolicy>(std::move(policy));
+        auto listener = std::make_unique<CListenSocket>(
+            firstLoop().io,
+            [this, shared](asio::ip::tcp::socket s) { onAccepted(std::move(s), shared); });
+        std::error_code ec = listener->open(port);
+        bound = listener->port();
+        if (!ec) {
+            moreListeners_.emplace_back(std::move(listener), std::move(shared));
+        }
+        return ec;
+    });
+}
+
 void NetEngine::closeListener() {
     onLoop([this] {
         listener_->close();
         port_ = 0;
+        for (auto& more : moreListeners_) {
+            more.first->close();
+        }
     });
 }
 
@@ -151,11 +170,11 @@ std::size_t NetEngine::unpooledCount() const {
     return unpooledCount_.load();
 }
 
-bool NetEngine::peerAllowed(const asio::ip::address& peer) const {
-    if (policy_->allowPeers.empty()) {
+bool NetEngine::peerAllowed(const ListenPolicy& policy, const asio::ip::address& peer) const {
+    if (policy.allowPeers.empty()) {
         return true;
     }
-    for (const asio::ip::address& a : policy_->allowPeers) {
+    for (const asio::ip::address& a : policy.allowPeers) {
         if (plainAddress(a) == peer) {
             return true;
         }
@@ -163,7 +182,9 @@ bool NetEngine::peerAllowed(const asio::ip::address& peer) const {
     return false;
 }
 
-void NetEngine::onAccepted(asio::ip::tcp::socket socket) {
+void NetEngine::onAccepted(asio::ip::tcp::socket socket,
+                           std::shared_ptr<const ListenPolicy> policy) {
+    // `policy`: the accepting listener's as it was at the accept.
     assertOnFirstLoop();
     std::error_code ec;
     asio::ip::address peer = plainAddress(socket.remote_endpoint(ec).address());
@@ -171,7 +192,7 @@ void NetEngine::onAccepted(asio::ip::tcp::socket socket) {
         return;  // the peer is already gone
     }
     std::string peerText = peer.to_string();
-    if (!peerAllowed(peer)) {
+    if (!peerAllowed(*policy, peer)) {
         char line[160];
         std::snprintf(line, sizeof line, "Connection from %s refused: address not allowed",
                       peerText.c_str());
@@ -179,19 +200,19 @@ void NetEngine::onAccepted(asio::ip::tcp::socket socket) {
         socket.close(ec);
         return;
     }
-    if (policy_->refusePeer) {
-        if (std::string reason = policy_->refusePeer(socket); !reason.empty()) {
+    if (policy->refusePeer) {
+        if (std::string reason = policy->refusePeer(socket); !reason.empty()) {
             log_("Connection from " + peerText + " refused: " + reason);
             socket.close(ec);
             return;
         }
     }
-    if (!policy_->acceptedLine.empty()) {
-        log_(policy_->acceptedLine);
+    if (!policy->acceptedLine.empty()) {
+        log_(policy->acceptedLine);
     }
     std::shared_ptr<Connection> c;
     int thread = 0;
-    if (policy_->pooled) {
+    if (policy->pooled) {
         thread = pool_->bind();
         c = sockets_.takeFree();
     } else {
@@ -201,10 +222,10 @@ void NetEngine::onAccepted(asio::ip::tcp::socket socket) {
         unpooled_.insert(c);
         unpooledCount_ = unpooled_.size();
     }
-    prepareConnection(*c, thread, peerText);
+    prepareConnection(*c, *policy, thread, peerText);
     Loop& loop = loopOf(*c);
     if (&loop == &firstLoop()) {
-        bindConnection(c, std::move(socket), policy_);
+        bindConnection(c, std::move(socket), policy);
         return;
     }
     // The socket moves to the connection's loop: its events are waited for there from now on.
@@ -217,15 +238,16 @@ void NetEngine::onAccepted(asio::ip::tcp::socket socket) {
         close(c);  // its work thread releases it as for any peer that went away
         return;
     }
-    asio::post(loop.io, [this, c, moved = std::move(moved), policy = policy_]() mutable {
+    asio::post(loop.io, [this, c, moved = std::move(moved), policy]() mutable {
         bindConnection(c, std::move(moved), std::move(policy));
     });
 }
 
-void NetEngine::prepareConnection(Connection& c, int thread, const std::string& peer) {
+void NetEngine::prepareConnection(Connection& c, const ListenPolicy& policy, int thread,
+                                  const std::string& peer) {
     c.workThread_.store(thread, std::memory_order_release);
-    c.channel_.store(policy_->channel, std::memory_order_release);
-    c.framing_.store(policy_->framing, std::memory_order_release);
+    c.channel_.store(policy.channel, std::memory_order_release);
+    c.framing_.store(policy.framing, std::memory_order_release);
     c.closing_.store(false, std::memory_order_release);
     c.superseded_.store(false, std::memory_order_release);
     std::lock_guard lock(c.infoMutex_);

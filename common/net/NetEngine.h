@@ -130,6 +130,10 @@ class NetEngine {
     std::error_code changePort(std::uint16_t port, ListenPolicy policy);
     void closeListener();
     std::uint16_t port() const;
+    // Opens a further listener beside the main one, for another protocol on the same engine:
+    // its connections share the pool, the work threads and the user look-ups. Stays open until
+    // closeListener() or the engine stops. The port bound (port 0: a free one), or the error.
+    std::error_code listenAlso(std::uint16_t port, ListenPolicy policy, std::uint16_t& bound);
     // Replaces the listener's list of accepted peers (empty: every peer) for connections
     // accepted from now on; open connections stay.
     void setAllowPeers(std::vector<asio::ip::address> peers);
@@ -186,11 +190,12 @@ class NetEngine {
     template <class F>
     auto onLoop(F f) -> decltype(f());
 
-    void onAccepted(asio::ip::tcp::socket socket);
-    bool peerAllowed(const asio::ip::address& peer) const;
+    void onAccepted(asio::ip::tcp::socket socket, std::shared_ptr<const ListenPolicy> policy);
+    bool peerAllowed(const ListenPolicy& policy, const asio::ip::address& peer) const;
     // The parts of a new peer's state others may read at once (any thread; atomics and
     // guarded fields), set before the connection is handed to its loop.
-    void prepareConnection(Connection& c, int thread, const std::string& peer);
+    void prepareConnection(Connection& c, const ListenPolicy& policy, int thread,
+                           const std::string& peer);
     // On the connection's loop: takes over the socket, sends the greeting, starts reading.
     void bindConnection(const std::shared_ptr<Connection>& c, asio::ip::tcp::socket socket,
                         std::shared_ptr<const ListenPolicy> policy);
@@ -235,6 +240,9 @@ class NetEngine {
     std::unique_ptr<CListenSocket> listener_;
     std::shared_ptr<const ListenPolicy> policy_;
     std::set<std::shared_ptr<Connection>> unpooled_;
+    // The further listeners (listenAlso), each with its policy.
+    std::vector<std::pair<std::unique_ptr<CListenSocket>, std::shared_ptr<const ListenPolicy>>>
+        moreListeners_;
     std::atomic<std::uint16_t> port_{0};
     std::atomic<std::size_t> unpooledCount_{0};
     bool stopped_ = false;

@@ -175,10 +175,35 @@ std::optional<int> ServerApp::startServing() {
             break;
     }
     ui_->notify(texts::listeningText(config.serverName, server_->port()));
+    if (std::optional<int> failed = openWebListener()) {
+        return failed;
+    }
     chart_.SetVersion(info.GroupVersion);
     if (!store_->LoadChart(chart_, config.serverName)) {
         return fail(options_.siteId + "_" + options_.serverId + " Server의 조직도 로딩실패");
     }
+    return std::nullopt;
+}
+
+std::optional<int> ServerApp::openWebListener() {
+    web::WebSettings settings = web::WebSettings::load(settings_);
+    if (options_.webPort) {
+        settings.port = *options_.webPort;
+    }
+    if (settings.port == 0) {
+        return std::nullopt;
+    }
+    web_ = std::make_unique<web::WebGateway>(*server_, settings, executableFolder() / "web");
+    std::uint16_t bound = 0;
+    if (std::error_code ec = server_->listenBrowser(settings.port, web_->framing(), *web_, bound)) {
+        return fail(texts::listenFailureText(ec));
+    }
+    std::string line = "Web client: http://127.0.0.1:" + std::to_string(bound) + "/";
+    if (web_->pageFiles() == 0) {
+        line += " (the page's files are missing)";
+    }
+    log_.log().write(line);
+    ui_->notify(line);
     return std::nullopt;
 }
 

@@ -30,6 +30,7 @@
 #include "server/data/OrgChart.h"
 #include "server/net/HandlerTable.h"
 #include "server/sms/SpoolSmsSender.h"
+#include "server/web/WebGateway.h"
 
 namespace orvane {
 class HeapReturn;
@@ -77,6 +78,8 @@ class ServerApp {
     // Each phase returns the exit code when the program ends there.
     std::optional<int> checkBeforeServing();
     std::optional<int> startServing();
+    // The browser client's listener, when [Web] Port asks for one; its address is shown.
+    std::optional<int> openWebListener();
     std::optional<int> openWindow();
     // The message box before the program ends, with the log written out.
     int fail(std::string_view text);
@@ -105,6 +108,8 @@ class ServerApp {
     HandlerTable handlers_;
     SpoolSmsSender sms_;
     data::OrgChart chart_;
+    // The browser client's gateway (none unless [Web] Port is set); outlives the engine.
+    std::unique_ptr<web::WebGateway> web_;
     std::unique_ptr<MessengerServer> server_;
     std::unique_ptr<HeapReturn> heapReturn_;  // gives back what the bursts of serving left free
     std::unique_ptr<HandlerServices> services_;

@@ -41,6 +41,14 @@ std::optional<ServerOptions> ServerOptions::parse(const std::vector<std::string>
                 error = "--port needs a number 1-65535";
                 return std::nullopt;
             }
+        } else if (a == "--web-port") {
+            const std::string* v = value();
+            std::uint16_t web = 0;
+            if (v == nullptr || !parsePort(*v, web)) {
+                error = "--web-port needs a number 1-65535";
+                return std::nullopt;
+            }
+            o.webPort = web;
         } else if (a == "--user-count") {
             o.userCountGiven = true;
             const std::string* v = value();

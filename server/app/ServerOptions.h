@@ -2,7 +2,7 @@
 // The messenger server's command line:
 //
 //   OrvaneServer [SITE|SERVER] [--headless] [--hosted] [--port N] [--user-count N]
-//                [--server-name NAME]
+//                [--server-name NAME] [--web-port N]
 //
 // The identity (default ambrel|veltrasoft) names the window, its shared memory, the log file
 // and the instance lock. --hosted marks a server run by the hosting manager (or its systemd
@@ -24,6 +24,8 @@ struct ServerOptions {
     std::uint16_t port = 9201;
     int userCount = 50;
     std::string serverName;  // empty: the server ID
+    // The browser client's port; given, it wins over [Web] Port.
+    std::optional<std::uint16_t> webPort;
     // Given on the command line: these win over the server information row.
     bool portGiven = false;
     bool userCountGiven = false;

@@ -17,6 +17,12 @@ using protocol::Record;
 
 void Dispatcher::onPacket(net::CSThread& thread, const std::shared_ptr<net::Connection>& connection,
                           std::string_view packet) {
+    if (connection->channel() == kBrowserChannel) {
+        if (BrowserLink* browser = server_.browserLink()) {
+            browser->onPacket(thread, connection, packet);
+        }
+        return;
+    }
     if (connection->channel() == kWebGatewayChannel) {
         BASE header = protocol::webHeaderToBase(packet.data(), server_.wireServerName());
         std::string_view body = packet.substr(protocol::kWebHeaderSize);
@@ -30,7 +36,12 @@ void Dispatcher::onPacket(net::CSThread& thread, const std::shared_ptr<net::Conn
 
 void Dispatcher::onClose(net::CSThread& thread,
                          const std::shared_ptr<net::Connection>& connection) {
-    if (connection->channel() == kMessengerChannel) {
+    if (connection->channel() == kBrowserChannel) {
+        if (BrowserLink* browser = server_.browserLink()) {
+            browser->onClose(connection);
+        }
+    }
+    if (connection->channel() == kMessengerChannel || connection->channel() == kBrowserChannel) {
         server_.log("Analysis 시작합니다.");
         thread.setCurrentConnection(connection);
         if (handlers_.closeHandler()) {

@@ -1,6 +1,7 @@
 #include "MessengerServer.h"
 
 #include "common/CodePage.h"
+#include "common/net/CSThread.h"
 #include "server/metrics/ServerMetrics.h"
 #include "server/net/Channel.h"
 #include "server/net/PacketLogLines.h"
@@ -105,6 +106,35 @@ void MessengerServer::stop() {
     }
 }
 
+std::error_code MessengerServer::listenBrowser(std::uint16_t port, const net::Framing& framing,
+                                               BrowserLink& link, std::uint16_t& bound) {
+    if (!engine_) {
+        return std::make_error_code(std::errc::not_connected);
+    }
+    browser_.store(&link, std::memory_order_release);
+    net::ListenPolicy p;
+    p.framing = &framing;
+    p.channel = kBrowserChannel;
+    p.pooled = true;  // found by user ID as any desktop client is
+    p.logsIn = true;
+    return engine_->listenAlso(port, std::move(p), bound);
+}
+
+void MessengerServer::dispatchText(net::CSThread& thread, const std::shared_ptr<net::Connection>& c,
+                                   std::uint8_t command, std::string wireText) {
+    WorkItem item;
+    item.connection = c;
+    protocol::TextMessage m = protocol::textMessage(command, wireText, wireServerNameRef());
+    item.header = m.header;
+    item.body = std::move(wireText);
+    item.ready = true;
+    dispatcher_.dispatch(thread, item);
+}
+
+BrowserLink* MessengerServer::browserFor(const net::Connection& c) const {
+    return c.channel() == kBrowserChannel ? browser_.load(std::memory_order_acquire) : nullptr;
+}
+
 net::ListenPolicy MessengerServer::policyFor(std::uint16_t port) const {
     net::ListenPolicy p;
     if (isWebGatewayPort(port)) {
@@ -159,6 +189,12 @@ bool MessengerServer::SendBufferStructure(const std::shared_ptr<net::Connection>
                                           std::uint8_t command, std::string_view wireText,
                                           net::UndeliveredPtr ifUndelivered) {
     log_(packetLines::sendingText(command));
+    if (c && c->state() != net::ConnState::Free) {
+        if (BrowserLink* browser = browserFor(*c)) {
+            return browser->deliver(c, net::kAnyGeneration, command, wireText,
+                                    std::move(ifUndelivered));
+        }
+    }
     const std::string* name = &wireServerNameRef();
     protocol::TextMessage m = protocol::textMessage(command, wireText, *name);
     return queueToConnection(c, m.header, &m.body, std::move(ifUndelivered));
@@ -172,7 +208,7 @@ bool MessengerServer::SendBufferStructure(const std::shared_ptr<net::Connection>
         size += p->size();
     }
     std::optional<std::string> head = protocol::textPacketHead(command, size, wireServerNameRef());
-    if (!head) {
+    if (!head || (c && browserFor(*c) != nullptr)) {
         // Too long for the count field: packed as any text is.
         std::string text(textHead);
         for (const net::SharedBytes& p : pieces) {
@@ -200,6 +236,18 @@ bool MessengerServer::relayText(const net::Peer& peer, std::uint8_t command,
         return false;
     }
     const std::string* name = &wireServerNameRef();
+    if (BrowserLink* browser = browserFor(*peer.connection)) {
+        net::UndeliveredPtr note;
+        if (ifUndelivered != nullptr) {
+            // Should the page never get it, the note gets the packet a desktop client would
+            // have got.
+            protocol::TextMessage m = protocol::textMessage(command, wireText, *name);
+            note = std::make_shared<PacketUndelivered>(protocol::pack(m.header, &m.body, *name),
+                                                       ifUndelivered);
+        }
+        return browser->deliver(peer.connection, peer.generation, command, wireText,
+                                std::move(note));
+    }
     net::QueueResult result;
     if (std::optional<std::string_view> body =
             protocol::forwardableBody(wireText, receivedPacket)) {
@@ -236,6 +284,14 @@ bool MessengerServer::queueToConnection(const std::shared_ptr<net::Connection>& 
     if (!c || c->state() == net::ConnState::Free) {
         return false;
     }
+    if (BrowserLink* browser = browserFor(*c)) {
+        std::string_view text;
+        if (record != nullptr && protocol::isTextKind(record->kind())) {
+            text = record->text();
+        }
+        return browser->deliver(c, net::kAnyGeneration, header.command, text,
+                                std::move(ifUndelivered));
+    }
     PackBuffer packed;
     const std::string* name = &wireServerNameRef();
     protocol::packInto(packed.bytes(), header, record, *name);
@@ -260,6 +316,16 @@ bool MessengerServer::broadcast(const BASE& header, const Record* record,
     for (net::Connection* c : engine_->sockets().snapshot()) {
         if (c->loggedIn() && c != except) {
             any = true;
+            if (BrowserLink* browser = browserFor(*c)) {
+                std::string_view text;
+                if (record != nullptr && protocol::isTextKind(record->kind())) {
+                    text = record->text();
+                }
+                std::shared_ptr<net::Connection> shared = c->shared_from_this();
+                queued +=
+                    browser->deliver(shared, net::kAnyGeneration, header.command, text, {}) ? 1 : 0;
+                continue;
+            }
             queued +=
                 c->queueShared(packed, {}, net::kAnyGeneration, &wanted) == net::QueueResult::Queued
                     ? 1

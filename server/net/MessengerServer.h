@@ -20,6 +20,7 @@
 #include <system_error>
 
 #include "common/net/NetEngine.h"
+#include "server/net/BrowserLink.h"
 #include "server/net/Dispatcher.h"
 #include "server/net/HandlerTable.h"
 #include "server/net/MessengerFraming.h"
@@ -61,6 +62,16 @@ class MessengerServer {
     // Creates the pool and opens the listener. On ListenFailed, listenError() says why.
     StartResult start(std::uint16_t port);
     const std::error_code& listenError() const { return listenError_; }
+    // Opens the browser client's listener beside the messenger one (after start()): its
+    // connections are cut by `framing` and served by `link`; both are borrowed and must
+    // outlive the server. The port bound, or the error.
+    std::error_code listenBrowser(std::uint16_t port, const net::Framing& framing,
+                                  BrowserLink& link, std::uint16_t& bound);
+    // On a work thread: runs the handler of `command` for the connection as though it had
+    // sent the text (wire form) itself, with the same filters and log lines.
+    void dispatchText(net::CSThread& thread, const std::shared_ptr<net::Connection>& c,
+                      std::uint8_t command, std::string wireText);
+    BrowserLink* browserLink() const { return browser_.load(std::memory_order_acquire); }
     // Opens a new listener on the port and closes every existing connection.
     std::error_code changePort(std::uint16_t port);
     std::uint16_t port() const;
@@ -131,6 +142,8 @@ class MessengerServer {
 
   private:
     net::ListenPolicy policyFor(std::uint16_t port) const;
+    // The browser link when `c` is a browser connection, else null.
+    BrowserLink* browserFor(const net::Connection& c) const;
     void logReceived(std::string_view packet) const;
 
     const ServerConfig config_;
@@ -147,6 +160,7 @@ class MessengerServer {
     std::atomic<const std::string*> wireName_{nullptr};
     std::unique_ptr<net::NetEngine> engine_;
     std::error_code listenError_;
+    std::atomic<BrowserLink*> browser_{nullptr};
 };
 
 }  // namespace orvane::server

@@ -43,6 +43,10 @@ if [[ -x "$BUILD/bin/Manager" ]]; then
     PROGRAMS+=(Manager)
     FILES+=(/lib/orvane/image/mail.bmp)
 fi
+# The browser client's page, served from "web" beside the server.
+for f in "$(dirname "$0")"/../../server/web/page/*; do
+    FILES+=("/lib/orvane/web/$(basename "$f")")
+done
 if [[ -x "$BUILD/bin/pellmar-ctl" ]]; then
     PROGRAMS+=(pellmar-ctl)
     TOOLS+=(pellmar-ctl)

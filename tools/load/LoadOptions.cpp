@@ -18,6 +18,9 @@ const char* LoadOptions::usage() {
            "  soak     [--users 2000] [--seconds 600] [--cycle 30] [--window 16]\n"
            "           everyone logs in, sends memos, changes state and reads notices, and logs\n"
            "           out again every --cycle seconds; the server's memory once a minute\n"
+           "  webrelay [--pairs 500] [--window 16] [--seconds 5] --web-port N [--first K]\n"
+           "           memos between pairs of browser-protocol sessions (users from the K-th)\n"
+           "  webidle  [--users 2000] --web-port N [--first K]   memory per idle web session\n"
            "Common: --port N (9201), --site SITE|SERVER (ambrel|veltrasoft), --server-pid PID\n"
            "(CPU and memory figures), --batch N (logins under way at once), --timeout S (300,\n"
            "the bound of every phase). Users, passwords and the chart version are read from the\n"
@@ -33,12 +36,15 @@ std::optional<LoadOptions> LoadOptions::parse(const std::vector<std::string>& ar
     }
     o.mode = args[0];
     if (o.mode != "generate" && o.mode != "storm" && o.mode != "relay" && o.mode != "presence" &&
-        o.mode != "memory" && o.mode != "offline" && o.mode != "soak") {
+        o.mode != "memory" && o.mode != "offline" && o.mode != "soak" && o.mode != "webrelay" &&
+        o.mode != "webidle") {
         error = "unknown mode " + o.mode;
         return std::nullopt;
     }
     long pid = 0;
     long port = o.port;
+    long webPort = 0;
+    long first = 0;
     long values[] = {o.organisation.employees,
                      o.organisation.departments,
                      o.users,
@@ -63,6 +69,10 @@ std::optional<LoadOptions> LoadOptions::parse(const std::vector<std::string>& ar
         bool ok = false;
         if (a == "--port") {
             ok = parseNumber(v, 1, 65535, port);
+        } else if (a == "--web-port") {
+            ok = parseNumber(v, 1, 65535, webPort);
+        } else if (a == "--first") {
+            ok = parseNumber(v, 0, 999999, first);
         } else if (a == "--server-pid") {
             ok = parseNumber(v, 1, INT32_MAX, pid);
         } else if (a == "--password") {
@@ -87,6 +97,12 @@ std::optional<LoadOptions> LoadOptions::parse(const std::vector<std::string>& ar
         }
     }
     o.port = static_cast<int>(port);
+    o.webPort = static_cast<int>(webPort);
+    o.first = static_cast<int>(first);
+    if (o.mode.rfind("web", 0) == 0 && o.webPort == 0) {
+        error = o.mode + " needs --web-port";
+        return std::nullopt;
+    }
     o.organisation.port = o.port;
     o.serverPid = static_cast<pid_t>(pid);
     o.organisation.employees = static_cast<int>(values[0]);

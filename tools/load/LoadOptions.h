@@ -25,6 +25,8 @@ struct LoadOptions {
     int timeout = 300;  // bound of every phase, seconds
     int cycle = 30;     // soak: seconds between everyone logging out and in again
     int memos = 50;     // memos per sender (offline)
+    int webPort = 0;    // the server's browser-client port (webrelay, webidle)
+    int first = 0;      // the first user of the web scenarios
 
     // Nothing, with a message in error, on a bad command line.
     static std::optional<LoadOptions> parse(const std::vector<std::string>& args,

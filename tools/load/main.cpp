@@ -15,6 +15,7 @@
 #include "PresenceFanout.h"
 #include "Soak.h"
 #include "UserDirectory.h"
+#include "WebLoad.h"
 #include "common/db/Database.h"
 
 namespace {
@@ -64,6 +65,12 @@ int drive(const LoadOptions& o) {
     }
     if (o.mode == "presence") {
         return PresenceFanout(o, directory).run();
+    }
+    if (o.mode == "webrelay") {
+        return WebLoad(o, directory).relay();
+    }
+    if (o.mode == "webidle") {
+        return WebLoad(o, directory).idle();
     }
     if (o.mode == "soak") {
         return Soak(o, directory).run();
