@@ -235,24 +235,7 @@ void ChartWindowTest::init() {
             " WHERE SiteID = '" + site_.siteID + "' AND ServerID = '" + site_.serverID + "'";
         db.execute("DELETE FROM Member" + where);
         db.execute("DELETE FROM GroupTbl" + where + " AND GroupID <> '00'");
-        db::OrganisationRows rows(db, site_);
-        const test::Organisation org = test::Organisation::standard();
-        for (const test::SeedGroup& g : org.groups) {
-            rows.addGroup(g.groupID, g.name, g.position);
-        }
-        int position = 0;
-        for (const test::SeedMember& m : org.members) {
-            db::MemberRow row;
-            row.userID = m.userID;
-            row.userName = m.name;
-            row.passwd = m.password;
-            row.email = m.email;
-            row.groupID = m.groupID;
-            row.position = ++position;
-            row.mayPost = m.mayPost;
-            row.hpBp = m.mobile;
-            rows.addMember(row);
-        }
+        test::Organisation::standard().writeChart(db, site_);
     }
     Settings settings("OrvaneServer");
     settings.setInt("OPTION", "HIDEDLG", 1);

@@ -46,6 +46,11 @@ void Organisation::writeServer(db::Database& db, const db::SiteKey& site,
     }
     rows.addServerInfo(server);
     rows.addGroup("00", serverName, 0);
+    writeChart(db, site);
+}
+
+void Organisation::writeChart(db::Database& db, const db::SiteKey& site) const {
+    db::OrganisationRows rows(db, site);
     for (const SeedGroup& g : groups) {
         rows.addGroup(g.groupID, g.name, g.position);
     }

@@ -56,6 +56,8 @@ struct Organisation {
     // existing database.
     void writeServer(db::Database& db, const db::SiteKey& site,
                      const std::optional<HostedAt>& hosted = std::nullopt) const;
+    // Adds only the groups and members under `site` (the server row and root exist already).
+    void writeChart(db::Database& db, const db::SiteKey& site) const;
 };
 
 }  // namespace orvane::test
