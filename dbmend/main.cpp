@@ -21,6 +21,11 @@
 
 namespace {
 
+orvane::dbmend::ConversionRun::Places places() {
+    return {orvane::dataFolder(), orvane::executableFolder(),
+            orvane::db::DatabaseLocation::configured()};
+}
+
 // The conversion in the progress window, which shows itself once the conversion begins.
 int convertInWindow(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -29,8 +34,7 @@ int convertInWindow(int argc, char** argv) {
     orvane::dbmend::DbmendWindow window(boxes);
     int code = 1;
     QTimer::singleShot(0, &window, [&] {
-        orvane::dbmend::ConversionRun run(window,
-                                          {orvane::dataFolder(), orvane::executableFolder()});
+        orvane::dbmend::ConversionRun run(window, places());
         code = run.run();
         window.close();
         app.quit();
@@ -44,7 +48,7 @@ int convert(int argc, char** argv, bool headless) {
         return convertInWindow(argc, argv);
     }
     orvane::dbmend::HeadlessDbmendUi ui;
-    orvane::dbmend::ConversionRun run(ui, {orvane::dataFolder(), orvane::executableFolder()});
+    orvane::dbmend::ConversionRun run(ui, places());
     return run.run();
 }
 

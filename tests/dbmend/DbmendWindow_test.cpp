@@ -108,7 +108,8 @@ class DbmendWindowTest : public QObject {
             seenMidway = window.statusText();
             QVERIFY(window.grab().save(screenshotPath(QStringLiteral("dbmend-converting.png"))));
         });
-        orvane::dbmend::ConversionRun run(window, {dir.path(), dir.path()});
+        orvane::dbmend::ConversionRun run(window,
+                                          {dir.path(), dir.path(), dir.path() / "OrvaneDB.db"});
         QCOMPARE(run.run(), 1);
         QVERIFY(seenMidway.endsWith(QStringLiteral("을 업데이트하고 있습니다.")));
         QCOMPARE(window.statusText(), QStringLiteral("기존 오르반서버 MDB 를 제거하고 있습니다."));
@@ -130,7 +131,8 @@ class DbmendWindowTest : public QObject {
         QVERIFY(orvane::Settings("OrvaneServer").setString("DeskTop", "Version", "B601"));
         orvane::ui::RecordingMessageBoxes boxes;
         orvane::dbmend::DbmendWindow window(boxes);
-        orvane::dbmend::ConversionRun run(window, {dir.path(), dir.path()});
+        orvane::dbmend::ConversionRun run(window,
+                                          {dir.path(), dir.path(), dir.path() / "OrvaneDB.db"});
         QCOMPARE(run.run(), 0);
         QVERIFY(!window.isVisible());  // the window never opened
         QCOMPARE(boxes.texts(),
