@@ -61,6 +61,15 @@ int ConversionRun::run() {
 bool ConversionRun::convert() {
     ui_.status(texts::kPreparing);
     ui_.pause(1s);
+    std::error_code ec;
+    if (!std::filesystem::exists(places_.dataFolder / kOldAccessFile, ec) &&
+        !std::filesystem::exists(places_.dataFolder / kOldSqliteFile, ec)) {
+        // Said plainly: the engine's own "unable to open database file" names no remedy.
+        ui_.message(texts::oldFileMissing((places_.dataFolder / kOldAccessFile).string(),
+                                          (places_.dataFolder / kOldSqliteFile).string()),
+                    {}, DbmendUi::Icon::Error);
+        return failed(texts::stepFailed(OldLayoutConversion::firstStep().failureLabel));
+    }
     std::filesystem::path oldFile;
     try {
         std::unique_ptr<SourceDatabase> source;
