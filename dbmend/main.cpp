@@ -14,6 +14,7 @@
 #include "DbmendOptions.h"
 #include "DbmendWindow.h"
 #include "HeadlessDbmendUi.h"
+#include "common/FileModes.h"
 #include "common/Paths.h"
 #include "common/ui/Decoration.h"
 #include "common/ui/QtMessageBoxes.h"
@@ -55,6 +56,7 @@ int convert(int argc, char** argv, bool headless) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    orvane::FileModes::applyAtStart();
     using orvane::dbmend::DbmendOptions;
     std::string error;
     std::optional<DbmendOptions> options =

@@ -15,6 +15,7 @@
 #include "PresenceFanout.h"
 #include "Soak.h"
 #include "UserDirectory.h"
+#include "common/FileModes.h"
 #include "common/db/Database.h"
 
 namespace {
@@ -74,6 +75,7 @@ int drive(const LoadOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    orvane::FileModes::applyAtStart();
     std::string error;
     auto options = LoadOptions::parse(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {
