@@ -12,7 +12,8 @@ seconds="${1:-20}"
 shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-  targets=(MessengerPacket WebHeader FieldTokenizer AlarmRequest SmtpReply HostingPacket)
+  targets=(MessengerPacket WebHeader FieldTokenizer AlarmRequest SmtpReply HostingPacket LinkPacket
+    InstallTrailer)
 fi
 
 cmake --preset fuzz >/dev/null
