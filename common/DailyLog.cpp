@@ -6,6 +6,9 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <unistd.h>
+
+#include "FileModes.h"
 
 namespace orvane {
 namespace {
@@ -201,8 +204,12 @@ void DailyLog::releaseWritten() {
 
 bool DailyLog::openForDay(int day) {
     std::filesystem::path path = folder_ / nameForDay_(day / 10000, day / 100 % 100, day % 100);
-    std::FILE* f = std::fopen(path.c_str(), "ab");
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, FileModes::file());
+    std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "ab");
     if (f == nullptr) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
         return false;
     }
     if (file_ != nullptr) {

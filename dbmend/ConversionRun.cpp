@@ -61,6 +61,15 @@ int ConversionRun::run() {
 bool ConversionRun::convert() {
     ui_.status(texts::kPreparing);
     ui_.pause(1s);
+    std::error_code ec;
+    if (!std::filesystem::exists(places_.dataFolder / kOldAccessFile, ec) &&
+        !std::filesystem::exists(places_.dataFolder / kOldSqliteFile, ec)) {
+        // Said plainly: the engine's own "unable to open database file" names no remedy.
+        ui_.message(texts::oldFileMissing((places_.dataFolder / kOldAccessFile).string(),
+                                          (places_.dataFolder / kOldSqliteFile).string()),
+                    {}, DbmendUi::Icon::Error);
+        return failed(texts::stepFailed(OldLayoutConversion::firstStep().failureLabel));
+    }
     std::filesystem::path oldFile;
     try {
         std::unique_ptr<SourceDatabase> source;
@@ -70,24 +79,32 @@ bool ConversionRun::convert() {
             throw StepFailure(OldLayoutConversion::firstStep(), e);
         }
         oldFile = source->file();
-        db::Database target(places_.dataFolder / "OrvaneDB.db");
+        std::unique_ptr<db::Database> target;
+        try {
+            target = std::make_unique<db::Database>(places_.database);
+        } catch (const db::DbError& e) {
+            throw StepFailure(OldLayoutConversion::firstStep(), e);
+        }
         StepDisplay display(ui_);
-        ConversionResult result = OldLayoutConversion(*source, target, hostAddress()).run(display);
+        ConversionResult result = OldLayoutConversion(*source, *target, hostAddress()).run(display);
         ui_.status(texts::converted(result.rows, result.replacedBytes));
     } catch (const StepFailure& failure) {
-        ui_.message(failure.what());
-        ui_.status(texts::stepFailed(failure.step().failureLabel));
-        ui_.pause(1s);
-        ui_.status(texts::kFailed);
-        ui_.pause(5s);
-        return false;
+        ui_.message(failure.what(), {}, DbmendUi::Icon::Error);
+        return failed(texts::stepFailed(failure.step().failureLabel));
     }
     // The data is safely in the new database: a file that cannot be removed changes nothing.
-    std::error_code ec;
     std::filesystem::remove(oldFile, ec);
     ui_.status(texts::kRemovingOldFile);
     ui_.pause(1s);
     return true;
+}
+
+bool ConversionRun::failed(const std::string& stepText) {
+    ui_.status(stepText);
+    ui_.pause(1s);
+    ui_.status(texts::kFailed);
+    ui_.pause(5s);
+    return false;
 }
 
 bool ConversionRun::storeVersion() {

@@ -5,12 +5,15 @@
 // the DbmendUi.
 //
 // The old file is "OrvaneServer.mdb" (an Access file as the old Windows installation left it)
-// or else "OrvaneServer.db" (an SQLite file of the old layout), in the data folder beside
-// "OrvaneDB.db", which must exist with its tables. Main thread only.
+// or else "OrvaneServer.db" (an SQLite file of the old layout), in the data folder. The rows go
+// into the installation's configured database (OrvaneDB.db in the data folder, or the
+// PostgreSQL database the settings name), which must exist with its tables. Main thread only.
 
 #include <filesystem>
+#include <string>
 
 #include "DbmendUi.h"
+#include "common/db/DatabaseLocation.h"
 #include "common/db/Schema.h"
 
 namespace orvane::dbmend {
@@ -20,8 +23,9 @@ class ConversionRun {
     static constexpr const char* kCurrentLayout = db::schema::kLayoutVersion;
 
     struct Places {
-        std::filesystem::path dataFolder;     // the old file and the new database
+        std::filesystem::path dataFolder;     // the old file
         std::filesystem::path programFolder;  // where OrvaneServer is started from
+        db::DatabaseLocation database;        // the current database, as the server reads it
     };
 
     ConversionRun(DbmendUi& ui, Places places) : ui_(ui), places_(std::move(places)) {}
@@ -32,6 +36,8 @@ class ConversionRun {
 
   private:
     bool convert();
+    // Shows the failed step and the closing line; false.
+    bool failed(const std::string& stepText);
     bool storeVersion();
     bool startServer();
 

@@ -49,6 +49,16 @@ db::DatabaseLocation copySide(const std::string& text) {
         text, Settings("OrvaneServer").getProtected("Database", "Password"));
 }
 
+// Whether the target already holds the server's tables (a SQLite file: whether it exists, as
+// an existing file is never created over).
+bool targetExists(const db::DatabaseLocation& target) {
+    if (target.engine == db::Engine::Sqlite) {
+        return std::filesystem::exists(target.file);
+    }
+    db::Database probe(target);
+    return db::schema::hasTable(probe, db::schema::tables().front().name);
+}
+
 }  // namespace
 
 int createDatabase(bool demo) {
@@ -81,12 +91,12 @@ int createDatabase(bool demo) {
 int importAccessFile(const std::filesystem::path& file) {
     HeadlessDbmendUi ui;
     ImportDisplay display(ui);
-    std::filesystem::path target = db::Database::defaultFile();
+    // The database every other program reads: PostgreSQL when the settings name one.
+    db::DatabaseLocation target = db::DatabaseLocation::configured();
     ImportResult result;
     try {
         MdbSource source(file);
-        std::error_code ec;
-        if (std::filesystem::exists(target, ec)) {
+        if (targetExists(target)) {
             db::Database db(target);
             result = AccessImport(source, db).run(display);
         } else {
@@ -105,7 +115,8 @@ int importAccessFile(const std::filesystem::path& file) {
         std::fprintf(stderr, "Dbmend: the settings file cannot be written\n");
         return 1;
     }
-    std::printf("Imported %zu rows from %s into %s\n", result.rows, file.c_str(), target.c_str());
+    std::printf("Imported %zu rows from %s into %s\n", result.rows, file.c_str(),
+                target.describe().c_str());
     if (result.replacedBytes > 0) {
         std::printf("%zu bytes that are not valid CP949 were carried over as '?'\n",
                     result.replacedBytes);
@@ -125,14 +136,7 @@ int copyDatabase(const std::string& from, const std::string& to) {
         }
         db::Database from_(source, db::Database::Mode::ReadOnly);
         auto fill = [&](db::Database& db) { rows = DatabaseCopy(from_, db).run(display); };
-        bool exists = false;
-        if (target.engine == db::Engine::Sqlite) {
-            exists = std::filesystem::exists(target.file);
-        } else {
-            db::Database probe(target);
-            exists = db::schema::hasTable(probe, db::schema::tables().front().name);
-        }
-        if (exists) {
+        if (targetExists(target)) {
             db::Database db(target);
             fill(db);
         } else if (std::string error; !DatabaseCreator(target).create(fill, error)) {

@@ -33,6 +33,11 @@ inline std::string converted(std::size_t rows, std::size_t replaced) {
     return text;
 }
 
+inline std::string oldFileMissing(const std::string& accessFile, const std::string& sqliteFile) {
+    return "옮길 기존 오르반서버 데이타 베이스 파일이 없습니다:\n" + accessFile + "\n" +
+           sqliteFile + "\n둘 중 하나를 이 폴더에 두고 다시 실행하십시오.";
+}
+
 inline std::string versionNotStored(const std::string& file) {
     return "데이타 베이스 버전을 " + file + " 에 저장하지 못했습니다.";
 }

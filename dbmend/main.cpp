@@ -14,12 +14,18 @@
 #include "DbmendOptions.h"
 #include "DbmendWindow.h"
 #include "HeadlessDbmendUi.h"
+#include "common/FileModes.h"
 #include "common/Paths.h"
 #include "common/ui/Decoration.h"
 #include "common/ui/QtMessageBoxes.h"
 #include "common/ui/UiMode.h"
 
 namespace {
+
+orvane::dbmend::ConversionRun::Places places() {
+    return {orvane::dataFolder(), orvane::executableFolder(),
+            orvane::db::DatabaseLocation::configured()};
+}
 
 // The conversion in the progress window, which shows itself once the conversion begins.
 int convertInWindow(int argc, char** argv) {
@@ -29,8 +35,7 @@ int convertInWindow(int argc, char** argv) {
     orvane::dbmend::DbmendWindow window(boxes);
     int code = 1;
     QTimer::singleShot(0, &window, [&] {
-        orvane::dbmend::ConversionRun run(window,
-                                          {orvane::dataFolder(), orvane::executableFolder()});
+        orvane::dbmend::ConversionRun run(window, places());
         code = run.run();
         window.close();
         app.quit();
@@ -44,13 +49,14 @@ int convert(int argc, char** argv, bool headless) {
         return convertInWindow(argc, argv);
     }
     orvane::dbmend::HeadlessDbmendUi ui;
-    orvane::dbmend::ConversionRun run(ui, {orvane::dataFolder(), orvane::executableFolder()});
+    orvane::dbmend::ConversionRun run(ui, places());
     return run.run();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    orvane::FileModes::applyAtStart();
     using orvane::dbmend::DbmendOptions;
     std::string error;
     std::optional<DbmendOptions> options =

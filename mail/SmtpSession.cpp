@@ -9,6 +9,7 @@
 #include <charconv>
 
 #include "Base64.h"
+#include "EhloCapabilities.h"
 
 namespace ketmail {
 namespace {
@@ -68,32 +69,6 @@ std::string computerName() {
     return std::string(name).substr(0, kComputerNameLimit);
 }
 
-bool offersStartTls(std::string_view reply) {
-    std::size_t start = 0;
-    while (start < reply.size()) {
-        std::size_t end = reply.find('\n', start);
-        std::string_view line = reply.substr(
-            start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        if (line.size() >= 4) {
-            std::string keyword(line.substr(4));
-            while (!keyword.empty() && std::isspace(static_cast<unsigned char>(keyword.back()))) {
-                keyword.pop_back();
-            }
-            std::ranges::transform(keyword, keyword.begin(), [](unsigned char c) {
-                return static_cast<char>(std::toupper(c));
-            });
-            if (keyword == "STARTTLS") {
-                return true;
-            }
-        }
-        if (end == std::string_view::npos) {
-            break;
-        }
-        start = end + 1;
-    }
-    return false;
-}
-
 }  // namespace
 
 std::uint16_t SmtpSettings::servicePort() {
@@ -150,11 +125,10 @@ bool SmtpSession::Connect(std::string_view server) {
     if (code != 220) {
         return fail(code, lastReply_);
     }
-    bool offersTls = false;
-    if (!greet(code, offersTls)) {
+    if (!greet(code)) {
         return fail(code, lastReply_);
     }
-    if (!upgrade(target->host, offersTls)) {
+    if (!upgrade(target->host)) {
         return false;
     }
     greeted_ = true;
@@ -164,12 +138,13 @@ bool SmtpSession::Connect(std::string_view server) {
     return true;
 }
 
-bool SmtpSession::greet(int& code, bool& offersTls) {
+bool SmtpSession::greet(int& code) {
     std::string name = computerName();
+    capabilities_ = {};
     if (settings_.extended) {
         code = Exchange("EHLO " + name + "\r\n");
         if (code == 250) {
-            offersTls = offersStartTls(lastReply_);
+            capabilities_ = EhloCapabilities::parse(lastReply_);
             return true;
         }
         settings_.extended = false;
@@ -180,8 +155,8 @@ bool SmtpSession::greet(int& code, bool& offersTls) {
 
 // Credentials must not cross the network in the clear when the server can encrypt: a server
 // that offers STARTTLS is always upgraded, and with requireTls one that cannot is refused.
-bool SmtpSession::upgrade(const std::string& host, bool offersTls) {
-    if (!offersTls) {
+bool SmtpSession::upgrade(const std::string& host) {
+    if (!capabilities_.startTls) {
         if (!settings_.requireTls) {
             return true;
         }
@@ -200,8 +175,8 @@ bool SmtpSession::upgrade(const std::string& host, bool offersTls) {
     if (!connection_.startTls(host, settings_.requireTls, error)) {
         return fail(-1, error);
     }
-    bool again = false;
-    if (!greet(code, again)) {
+    // The capabilities offered in the clear no longer count; the new EHLO's replace them.
+    if (!greet(code)) {
         return fail(code, lastReply_);
     }
     return true;
@@ -254,7 +229,22 @@ int SmtpSession::DeliverMessage(const Envelope& envelope) {
     if (envelope.sender.empty() || envelope.recipient.empty() || !envelope.hasContent) {
         return -1;
     }
-    const std::string mailFrom = "MAIL FROM: <" + envelope.sender + ">\r\n";
+    // The message is composed before MAIL FROM so that its size can be declared and checked
+    // against the relay's limit: a relay would otherwise take the whole message and refuse
+    // it only at the end of DATA.
+    std::string message = envelope.compose();
+    std::string mailFrom = "MAIL FROM: <" + envelope.sender + ">";
+    if (capabilities_.size) {
+        if (capabilities_.sizeLimit && message.size() > *capabilities_.sizeLimit) {
+            lastReply_ = "the message of " + std::to_string(message.size()) +
+                         " bytes is larger than the server's limit of " +
+                         std::to_string(*capabilities_.sizeLimit) + " bytes (SIZE)";
+            report(0, lastReply_);
+            return 552;
+        }
+        mailFrom += " SIZE=" + std::to_string(message.size());
+    }
+    mailFrom += "\r\n";
     int code = Exchange(mailFrom);
     // One renewed AUTH LOGIN; a second 530 is the answer.
     if (code == 530) {
@@ -276,7 +266,6 @@ int SmtpSession::DeliverMessage(const Envelope& envelope) {
         report(code, lastReply_);
         return code;
     }
-    std::string message = envelope.compose();
     message += "\r\n.\r\n";
     code = Exchange(message);
     if (code != 250) {

@@ -1,7 +1,9 @@
 #pragma once
 // The client side of one SMTP dialogue: connect and greet (EHLO, else HELO), upgrade with
 // STARTTLS when the server offers it, AUTH LOGIN in extended mode, deliver one message and
-// QUIT. Blocking, with a reply timeout on every wait. Owns its connection; used by one thread.
+// QUIT. With the SIZE extension the message's size is declared in MAIL FROM, and a message
+// larger than the server's limit fails before MAIL FROM with the limit in the reason. Blocking,
+// with a reply timeout on every wait. Owns its connection; used by one thread.
 //
 // Results: Connect is true on success; DeliverMessage and Exchange return 0 / the server's
 // reply code, or -1 when the exchange itself failed (timeout, lost connection, bad reply).
@@ -14,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "EhloCapabilities.h"
 #include "SmtpConnection.h"
 #include "SmtpReplyReader.h"
 
@@ -49,7 +52,7 @@ struct Envelope {
     std::string sender;
     std::string recipient;
     bool hasContent = false;
-    std::function<std::string()> compose;  // called once DATA is accepted
+    std::function<std::string()> compose;  // called once, before MAIL FROM
 };
 
 class SmtpSession {
@@ -77,8 +80,8 @@ class SmtpSession {
     bool sendCommand(std::string_view command);
     void discardStaleInput();
     int readReply();
-    bool greet(int& code, bool& offersTls);
-    bool upgrade(const std::string& host, bool offersTls);
+    bool greet(int& code);
+    bool upgrade(const std::string& host);
     int authLogin();
     void report(int code, const std::string& text);
     bool fail(int code, const std::string& text);
@@ -90,6 +93,7 @@ class SmtpSession {
     std::string user_;
     std::string password_;
     std::string lastReply_;
+    EhloCapabilities capabilities_;  // of the last EHLO (after STARTTLS: of the one over TLS)
     bool greeted_ = false;
 };
 

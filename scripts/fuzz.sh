@@ -13,7 +13,7 @@ shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(MessengerPacket WebHeader FieldTokenizer AlarmRequest SmtpReply HostingPacket WebSocketFrame
-    WebRequest)
+    WebRequest LinkPacket InstallTrailer)
 fi
 
 cmake --preset fuzz >/dev/null

@@ -14,7 +14,9 @@ namespace orvane::setup {
 
 Launcher::Plan Launcher::prepare() {
     ClientSettings client;
-    if (std::optional<InstallTrailer> trailer = InstallTrailer::readFrom(self_)) {
+    std::optional<InstallTrailer> trailer = InstallTrailer::readFrom(self_);
+    carriesServer_ = trailer.has_value();
+    if (trailer) {
         client.registerServer(*trailer);
     }
     return client.serverCount() < 2 ? Plan::Download : Plan::RestartClient;
@@ -30,7 +32,7 @@ SetupStatus Launcher::download(std::string& detail) const {
     std::optional<Mirror> mirror = source.choose(random);
     if (!mirror) {
         detail = "no mirror in the Mirrors setting";
-        return SetupStatus::NoConnection;
+        return noConnection();
     }
     std::filesystem::path target = installerFile();
     std::filesystem::path partial = target.string() + ".part";
@@ -40,7 +42,7 @@ SetupStatus Launcher::download(std::string& detail) const {
                            DownloadSource::kRemoteFile, partial, detail);
     if (result != FtpDownload::Result::Done) {
         std::filesystem::remove(partial, ec);
-        return result == FtpDownload::Result::NoConnection ? SetupStatus::NoConnection
+        return result == FtpDownload::Result::NoConnection ? noConnection()
                                                            : SetupStatus::DownloadFailed;
     }
     // Only the file the mirror list names is ever run.
@@ -62,6 +64,10 @@ SetupStatus Launcher::download(std::string& detail) const {
     std::filesystem::permissions(target, std::filesystem::perms::owner_exec,
                                  std::filesystem::perm_options::add, ec);
     return openWithDesktop(target) ? SetupStatus::InstallerStarted : SetupStatus::InstallerFailed;
+}
+
+SetupStatus Launcher::noConnection() const {
+    return carriesServer_ ? SetupStatus::NoConnection : SetupStatus::NoServerInformation;
 }
 
 SetupStatus Launcher::startClient() const {

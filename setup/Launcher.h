@@ -27,8 +27,9 @@ class Launcher {
 
     // Downloads the installer from a random mirror, checks its SHA-256 against the mirror's
     // entry and starts it: 105 started, 102 no connection, 103 not downloaded or not the
-    // expected file (then deleted, nothing run), 104 not started. `detail` says why, for the
-    // log of a failed run.
+    // expected file (then deleted, nothing run), 104 not started; 101 instead of 102 when
+    // prepare() found no server information in this file. `detail` says why, for the log of a
+    // failed run.
     SetupStatus download(std::string& detail) const;
 
     // Starts the installed client: 1007, or 1006 when it could not be started.
@@ -37,7 +38,10 @@ class Launcher {
     std::filesystem::path installerFile() const;
 
   private:
+    SetupStatus noConnection() const;
+
     std::filesystem::path self_;
+    bool carriesServer_ = false;  // set by prepare(), before the download thread starts
 };
 
 }  // namespace orvane::setup

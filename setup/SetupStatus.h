@@ -6,6 +6,9 @@
 namespace orvane::setup {
 
 enum class SetupStatus {
+    // This launcher carries no server information (no valid trailer) and the download could not
+    // connect: the real fault is the file, not the network.
+    NoServerInformation = 101,
     NoConnection = 102,
     DownloadFailed = 103,
     InstallerFailed = 104,
@@ -33,6 +36,11 @@ struct StatusEffect {
 // What a code does; an unknown code only closes the window.
 constexpr StatusEffect effectOf(int code) {
     switch (code) {
+        case 101:
+            return {
+                "이 설치 파일에는 서버 정보가 없어 인스톨을 진행할수 없습니다.\n관리자가 "
+                "메일로 보낸 설치 파일을 실행하십시요!",
+                true, false, true};
         case 102:
             return {"서버 연결에 실패하여 인스톨을 진행할수 없습니다.\n담당자에게 문의하십시요!",
                     true, false, true};

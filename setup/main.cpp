@@ -7,12 +7,14 @@
 #include "HeadlessSetupUi.h"
 #include "Launcher.h"
 #include "SetupWindow.h"
+#include "common/FileModes.h"
 #include "common/Paths.h"
 #include "common/ui/Decoration.h"
 #include "common/ui/QtMessageBoxes.h"
 #include "common/ui/UiMode.h"
 
 int main(int argc, char** argv) {
+    orvane::FileModes::applyAtStart();
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) != "--headless") {
             std::fprintf(stderr, "usage: QuillSetup [--headless]\n");

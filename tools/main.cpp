@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/FileModes.h"
 #include "common/NumberText.h"
 
 #include "tools/ClientConsole.h"
@@ -31,6 +32,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    orvane::FileModes::applyAtStart();
     using orvane::tools::ClientConsole;
     std::string host = "127.0.0.1";
     int port = 9201;

@@ -6,6 +6,7 @@
 
 #include "DbError.h"
 #include "SqlDialect.h"
+#include "common/FileModes.h"
 
 namespace orvane::db {
 namespace {
@@ -88,6 +89,9 @@ SqliteConnection::SqliteConnection(const std::filesystem::path& file, bool creat
     int flags = SQLITE_OPEN_NOMUTEX | (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
     if (create) {
         flags |= SQLITE_OPEN_CREATE;
+        // SQLite makes a new file readable by everyone the umask allows, and gives the WAL and
+        // SHM files the database file's mode: the file is made here with the data's own mode.
+        FileModes::createFile(file);
     }
     int rc = sqlite3_open_v2(file.c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {

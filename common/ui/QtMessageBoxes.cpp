@@ -2,6 +2,8 @@
 
 #include <QMessageBox>
 
+#include "DialogPlacement.h"
+
 namespace orvane::ui {
 namespace {
 
@@ -61,7 +63,10 @@ MessageBoxes::Answer answerFor(int button, MessageBoxes::Buttons buttons) {
 
 MessageBoxes::Answer QtMessageBoxes::show(Kind kind, const QString& caption, const QString& text,
                                           Buttons buttons) {
-    QMessageBox box(iconFor(kind), caption, text, buttonsFor(buttons), parent_.data());
+    // Owned by this call: the opener may be any window, it only has to outlive the box.
+    QWidget* opener = openerWindow(parent_.data());
+    QMessageBox box(iconFor(kind), caption, text, buttonsFor(buttons), opener);
+    placeInFrontOf(&box, opener);
     return answerFor(box.exec(), buttons);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Message boxes on the desktop: a modal QMessageBox with the caller's caption and text, over the
-// given parent window (or the application when there is none). GUI thread only.
+// Message boxes on the desktop: a modal QMessageBox with the caller's caption and text, in front
+// of the window that opened it (openerWindow(): the active dialog or window, else the given
+// parent when it is visible). GUI thread only.
 
 #include <QPointer>
 #include <QWidget>
@@ -11,7 +12,7 @@ namespace orvane::ui {
 
 class QtMessageBoxes : public MessageBoxes {
   public:
-    // `parent` is borrowed and may be destroyed first: the boxes then have no parent.
+    // `parent` is borrowed and may be destroyed first: it is only the fallback opener.
     explicit QtMessageBoxes(QWidget* parent = nullptr) : parent_(parent) {}
 
     Answer show(Kind kind, const QString& caption, const QString& text, Buttons buttons) override;

@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "common/FileModes.h"
 #include "common/ui/Decoration.h"
 #include "common/ui/UiMode.h"
 #include "hosting/app/PellmarApp.h"
 #include "hosting/window/PellmarDesktopShell.h"
 
 int main(int argc, char** argv) {
+    orvane::FileModes::applyAtStart();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto options = orvane::hosting::PellmarOptions::parse(args, error);

@@ -3,10 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "common/FileModes.h"
 #include "common/NumberText.h"
 #include "hosting/ctl/CtlCommand.h"
 
 int main(int argc, char** argv) {
+    orvane::FileModes::applyAtStart();
     using orvane::parseNumber;
     orvane::hosting::CtlTarget target;
     std::vector<std::string> words;

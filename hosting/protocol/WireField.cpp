@@ -7,6 +7,8 @@
 
 namespace orvane::hosting::wire {
 
+// The readers below take a record as it came: a field beyond its end (a header that names a
+// body type but carries no body) reads as empty, never past the buffer.
 std::string_view bytesAt(std::string_view buffer, std::size_t offset, std::size_t width) {
     if (offset >= buffer.size()) {
         return {};
@@ -62,7 +64,7 @@ std::int32_t int32At(std::string_view buffer, std::size_t offset) {
         return 0;
     }
     std::uint32_t u = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < 4 && offset + i < buffer.size(); ++i) {
         u |= static_cast<std::uint32_t>(static_cast<unsigned char>(buffer[offset + i])) << (8 * i);
     }
     return static_cast<std::int32_t>(u);

@@ -83,6 +83,15 @@ SiteSource SiteSource::fromSettings(Settings& settings) {
     return s;
 }
 
+bool SiteSource::configuredIn(const Settings& settings) {
+    for (const char* name : {"DataSource", "User", "Password", "Table"}) {
+        if (settings.find(kSection, name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 SiteList readSites(const SiteSource& source) {
     SiteList list;
     if (!tableNameAllowed(source.table)) {

@@ -30,6 +30,9 @@ struct SiteSource {
 
     // From the settings (sealing a plain password left there).
     static SiteSource fromSettings(Settings& settings);
+    // Whether the settings name a site table at all (any value of [SiteDatabase]): without one
+    // there is no central table to read, and nothing to complain about.
+    static bool configuredIn(const Settings& settings);
 };
 
 struct SiteList {

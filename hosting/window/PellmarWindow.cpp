@@ -41,8 +41,13 @@ QPushButton* button(const QString& text, const char* name, QWidget* parent) {
     return b;
 }
 
+// Without a [SiteDatabase] section the selector holds "전체보기" alone, without a word: most
+// installations have no central site table.
 SiteList readConfiguredSites() {
     Settings settings("Pellmar");
+    if (!SiteSource::configuredIn(settings)) {
+        return {};
+    }
     return readSites(SiteSource::fromSettings(settings));
 }
 

@@ -8,6 +8,7 @@
 #include "PasswordSource.h"
 #include "SendOptions.h"
 #include "common/ComponentFactory.h"
+#include "common/FileModes.h"
 #include "common/Paths.h"
 #include "mail/IMail.h"
 
@@ -71,6 +72,7 @@ int send(const ketmail::SendOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    orvane::FileModes::applyAtStart();
     std::string error;
     std::optional<ketmail::SendOptions> options = ketmail::SendOptions::parse(argc, argv, error);
     if (!options) {

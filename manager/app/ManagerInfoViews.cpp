@@ -34,8 +34,12 @@ InstallDepartment departmentOf(const ChartNode& node) {
 
 }  // namespace
 
-ManagerInfoViews::ManagerInfoViews(db::SiteKey site, ui::MessageBoxes& boxes)
-    : site_(std::move(site)), boxes_(boxes), mail_(MailComponent::create(boxes)) {}
+ManagerInfoViews::ManagerInfoViews(db::SiteKey site, ui::MessageBoxes& boxes,
+                                   const MachineAddresses& addresses)
+    : site_(std::move(site)),
+      boxes_(boxes),
+      reachable_(reachableAddress(addresses)),
+      mail_(MailComponent::create(boxes)) {}
 
 ManagerInfoViews::~ManagerInfoViews() = default;
 
@@ -58,7 +62,11 @@ void ManagerInfoViews::memberInfoArrived(const hosting::MemberDetailRecord& deta
     }
 }
 
-void ManagerInfoViews::showServerInfo(const std::string& serverName, const std::string& address) {
+// The window knows the address its hosting link uses, which may be loopback; what is shown and
+// mailed is the address another computer reaches.
+void ManagerInfoViews::showServerInfo(const std::string& serverName, const std::string&) {
+    std::string address =
+        reachable_.value_or(std::string("(설정 필요: ") + kHostAddressSettingText + ")");
     ServerInfoBox::show(boxes_, serverName, address,
                         ServerInfoBox::storedPort(db::DatabaseLocation::configured(), site_));
 }
@@ -94,11 +102,12 @@ void ManagerInfoViews::transactionFailed() {
     }
 }
 
-void ManagerInfoViews::setServer(const std::string& serverName, const std::string& address) {
+void ManagerInfoViews::setServer(const std::string& serverName, const std::string&) {
     if (install_) {
         // A hosted server listens on the port of its row; the mails tell the members that one.
         const int port = ServerInfoBox::storedPort(db::DatabaseLocation::configured(), site_);
-        install_->setServer({serverName, address, port > 0 ? std::to_string(port) : "9201"});
+        install_->setServer(
+            {serverName, reachable_.value_or(""), port > 0 ? std::to_string(port) : "9201"});
     }
 }
 

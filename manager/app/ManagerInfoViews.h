@@ -9,9 +9,11 @@
 // the window must be attached while they live and is borrowed.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/ComponentFactory.h"
+#include "common/HostAddress.h"
 #include "common/db/SiteKey.h"
 #include "manager/session/InfoViews.h"
 
@@ -28,8 +30,10 @@ class MemberInfoRequests;
 
 class ManagerInfoViews final : public InfoViews {
   public:
-    // `boxes` is borrowed and outlives this object.
-    ManagerInfoViews(db::SiteKey site, ui::MessageBoxes& boxes);
+    // `boxes` is borrowed and outlives this object. `addresses` choose the address the install
+    // mails and the server box give (never the loopback address the hosting link may use).
+    ManagerInfoViews(db::SiteKey site, ui::MessageBoxes& boxes,
+                     const MachineAddresses& addresses = MachineAddresses::ofThisMachine());
     ~ManagerInfoViews() override;
 
     void attach(QWidget* window);
@@ -50,7 +54,8 @@ class ManagerInfoViews final : public InfoViews {
   private:
     db::SiteKey site_;
     ui::MessageBoxes& boxes_;
-    Component mail_;  // handed to the install commands at attach()
+    std::optional<std::string> reachable_;  // empty: no address another computer reaches
+    Component mail_;                        // handed to the install commands at attach()
     Sender send_;
     std::unique_ptr<InstallCommands> install_;
     std::unique_ptr<MemberInfoRequests> requests_;

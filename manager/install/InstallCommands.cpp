@@ -1,5 +1,6 @@
 #include "InstallCommands.h"
 
+#include "common/HostAddress.h"
 #include "common/Settings.h"
 #include "common/ui/MessageBoxes.h"
 
@@ -104,6 +105,16 @@ void InstallCommands::openDialog() {
 
 void InstallCommands::confirm(const QString& message, bool send) {
     queue_.setMessage(message.toStdString());
+    if (send && !InstallMailer::isReachable(server_.address)) {
+        // The members stay queued: once the address is set they are offered again.
+        boxes_.warning(QString::fromUtf8(kCaption),
+                       QStringLiteral("새 사원의 컴퓨터가 접속할 수 있는 이 컴퓨터의 주소가 없어 "
+                                      "메일을 보내지 않았습니다.\n%1 에 이 컴퓨터의 주소를 "
+                                      "적은 뒤 다시 보내 주십시오.")
+                           .arg(QString::fromUtf8(kHostAddressSettingText)));
+        emit mailsQueued(0);
+        return;
+    }
     std::vector<InstallEntry> entries = queue_.take();
     int count = 0;
     if (send) {

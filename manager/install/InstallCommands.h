@@ -57,8 +57,10 @@ class InstallCommands : public QObject {
                     QObject* parent = nullptr);
     ~InstallCommands() override;
 
-    // The server name (GROUPMAP_SERVER) and this machine's address for the coming mails.
+    // The server name (GROUPMAP_SERVER) and this machine's address for the coming mails; with
+    // an empty or loopback address confirming refuses to send and says which setting to fill.
     void setServer(InstallServer server) { server_ = std::move(server); }
+    const InstallServer& server() const { return server_; }
 
     void appendMember(InstallEntry entry);
     void queueMember(InstallEntry entry);
@@ -76,7 +78,7 @@ class InstallCommands : public QObject {
 
   signals:
     // The dialog was confirmed; `count` mails were handed to the mail thread (0 when the
-    // check box was off).
+    // check box was off, or when there is no address to mail: the members then stay queued).
     void mailsQueued(int count);
 
   private:

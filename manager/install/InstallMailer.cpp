@@ -3,9 +3,21 @@
 #include "IMail.h"
 #include "InstallMailBody.h"
 #include "LauncherCopy.h"
+#include "common/HostAddress.h"
 #include "common/InstallTrailer.h"
 
 namespace orvane::manager {
+
+// A member's computer cannot reach this machine by a loopback address; without another one
+// there is nothing to mail.
+bool InstallMailer::isReachable(const std::string& address) {
+    return !address.empty() && !isLoopbackAddress(address);
+}
+
+std::string InstallMailer::unreachableText() {
+    return std::string("no address of this machine that a member's computer reaches: fill in ") +
+           kHostAddressSettingText;
+}
 
 InstallMailer::InstallMailer(ketmail::IMail* mail, Options options)
     : mail_(mail), options_(std::move(options)) {}
@@ -29,6 +41,10 @@ bool InstallMailer::send(const InstallEntry& entry, const InstallServer& server,
     }
     if (entry.Email.empty()) {
         lastFailure_ = "the member has no e-mail address";
+        return false;
+    }
+    if (!isReachable(server.address)) {
+        lastFailure_ = unreachableText();
         return false;
     }
     std::optional<std::string> block = trailer(server, entry);

@@ -23,7 +23,7 @@ namespace orvane::manager {
 // What every mail of a batch shares.
 struct InstallServer {
     std::string serverName;     // from GROUPMAP_SERVER
-    std::string address;        // this machine's address
+    std::string address;        // the address a member's computer reaches this machine by
     std::string port = "9201";  // the port of the server's row (hosted servers differ)
 };
 
@@ -38,7 +38,8 @@ class InstallMailer {
     // mail: borrowed, may be null (the component could not be created: every mail fails).
     InstallMailer(ketmail::IMail* mail, Options options);
 
-    // True when one of the tries was accepted by the SMTP server.
+    // True when one of the tries was accepted by the SMTP server. An empty or loopback server
+    // address is refused before anything is prepared.
     bool send(const InstallEntry& entry, const InstallServer& server,
               const InstallMailAccounts& accounts);
     // Why the last send failed (never a password); empty after a success.
@@ -48,6 +49,11 @@ class InstallMailer {
     // fit in the 256 bytes (or hold "|" or a control character), rather than a cut password.
     static std::optional<std::string> trailer(const InstallServer& server,
                                               const InstallEntry& entry);
+
+    // Whether the address may go to a member: not empty, not loopback.
+    static bool isReachable(const std::string& address);
+    // The refusal when it may not, naming the setting to fill.
+    static std::string unreachableText();
 
   private:
     bool tryOnce(const InstallEntry& entry, const InstallServer& server, const MailAccount& account,

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QTcpSocket>
 
+#include "LinkFraming.h"
 #include "hosting/protocol/HostingCommand.h"
 
 namespace orvane::manager {
@@ -143,11 +144,10 @@ void HostingLink::deliver(bool sliced) {
     QElapsedTimer slice;
     slice.start();
     for (;;) {
-        while (buffer_.size() - readAt_ >= kHeaderSize) {
+        for (;;) {
             std::string_view rest = std::string_view(buffer_).substr(readAt_);
-            HostingHeader header = HostingHeader::fromBytes(rest);
-            std::size_t length = kHeaderSize + (header.hasBody() ? header.bodyLength() : 0);
-            if (rest.size() < length) {
+            std::size_t length = LinkFraming::wholePacketLength(rest);
+            if (length == 0) {
                 break;
             }
             std::optional<Packet> packet = parse(rest.substr(0, length));

@@ -1,6 +1,5 @@
 #include "AlarmMailSettings.h"
 
-#include "common/Paths.h"
 #include "common/Secrets.h"
 #include "common/Settings.h"
 
@@ -30,9 +29,13 @@ AlarmMailSettings AlarmMailSettings::load(Settings& settings) {
     s.senderAddress = settings.getString(kSection, "SenderAddress", kDefaultSenderAddress);
     s.imageBaseUrl =
         trailingSlashRemoved(settings.getString(kSection, "ImageBaseURL", kDefaultImageBaseUrl));
-    std::string attachment = settings.getString(kSection, "Attachment");
-    s.attachment =
-        attachment.empty() ? executableFolder() / "Manager" : std::filesystem::path(attachment);
+    // No attachment unless the administrator names one: a relay refuses large mail, and the
+    // recipients are not the people who run the programs of this folder.
+    s.attachment = settings.getString(kSection, "Attachment");
+    int limit = settings.getInt(kSection, "MaxAttachmentBytes",
+                                static_cast<int>(kDefaultMaxAttachmentBytes));
+    s.maxAttachmentBytes =
+        limit >= 0 ? static_cast<std::uintmax_t>(limit) : kDefaultMaxAttachmentBytes;
     return s;
 }
 

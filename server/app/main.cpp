@@ -4,11 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "common/FileModes.h"
 #include "common/ui/UiMode.h"
 #include "server/app/ServerApp.h"
 #include "server/desktop/DesktopServer.h"
 
 int main(int argc, char** argv) {
+    orvane::FileModes::applyAtStart();
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto options = orvane::server::ServerOptions::parse(args, error);

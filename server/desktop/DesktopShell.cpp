@@ -9,6 +9,7 @@
 #include "ServerIcon.h"
 #include "ServerMenu.h"
 #include "StatusWindow.h"
+#include "common/ui/DialogPlacement.h"
 #include "common/ui/MessageBoxes.h"
 #include "common/ui/NoticePopup.h"
 #include "server/app/ShellTexts.h"
@@ -153,6 +154,7 @@ void DesktopShell::openPortDialog() {
             commands_->changePort(static_cast<std::uint16_t>(port));
         }
     });
+    ui::placeInFront(portDialog_, status_);
     portDialog_->show();
 }
 
@@ -170,6 +172,7 @@ void DesktopShell::openAdminMailDialog() {
         [this](const AdminMailValues& values) { return saveAdminMail(values); }, status_);
     mailDialog_->setAttribute(Qt::WA_DeleteOnClose);
     mailDialog_->setWindowIcon(serverIcon());
+    ui::placeInFront(mailDialog_, status_);
     mailDialog_->show();
 }
 

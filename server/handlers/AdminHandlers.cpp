@@ -23,16 +23,49 @@ constexpr std::string_view kOperatorName = "운영자";
 
 void AdminHandlers::registerWith(HandlerTable& table, HandlerServices& services) {
     auto self = std::make_shared<AdminHandlers>(services);
-    table.onCommand(protocol::MASTER_ALLMSG,
-                    [self](HandlerContext& c) { self->masterAllMessage(c); });
+    table.onCommand(protocol::MASTER_ALLMSG, [self](HandlerContext& c) {
+        if (self->admitted(c, "MASTER_ALLMSG")) {
+            self->masterAllMessage(c);
+        }
+    });
     table.onCommand(protocol::REQUEST_UPDATECONTENT,
                     [self](HandlerContext& c) { self->requestUpdateContent(c); });
-    table.onCommand(protocol::GROUPLIST_LOADING,
-                    [self](HandlerContext&) { self->chart_.startLoading(); });
-    table.onCommand(protocol::GROUPLIST_UPDATE,
-                    [self](HandlerContext&) { self->chart_.updateGroupMap(); });
-    table.onCommand(protocol::CANCEL_UPDATEGROUPMAP,
-                    [self](HandlerContext&) { self->chart_.cancelUpdate(); });
+    table.onCommand(protocol::GROUPLIST_LOADING, [self](HandlerContext& c) {
+        if (self->admitted(c, "GROUPLIST_LOADING")) {
+            self->chart_.startLoading();
+        }
+    });
+    table.onCommand(protocol::GROUPLIST_UPDATE, [self](HandlerContext& c) {
+        if (self->admitted(c, "GROUPLIST_UPDATE")) {
+            self->chart_.updateGroupMap();
+        }
+    });
+    table.onCommand(protocol::CANCEL_UPDATEGROUPMAP, [self](HandlerContext& c) {
+        if (self->admitted(c, "CANCEL_UPDATEGROUPMAP")) {
+            self->chart_.cancelUpdate();
+        }
+    });
+}
+
+bool AdminHandlers::admitted(HandlerContext& ctx, std::string_view command) {
+    if (ctx.connection == nullptr) {
+        return true;
+    }
+    const int perMinute = ctx.server.config().net.broadcastsPerMinute;
+    switch (broadcasts_.admit(*ctx.connection, perMinute, BroadcastLimit::Clock::now())) {
+        case BroadcastLimit::Verdict::Allowed:
+            return true;
+        case BroadcastLimit::Verdict::DroppedFirst:
+            ctx.server.log(ctx.connection->peerAddress() + "(" + ctx.connection->userId() +
+                           ")의 전체 전송 요청 " + std::string(command) +
+                           "을(를) 버립니다: 1분에 " + std::to_string(perMinute) +
+                           "번([Network] BroadcastsPerMinute)을 넘어 이 1분 동안의 나머지 요청도 "
+                           "버립니다.");
+            return false;
+        case BroadcastLimit::Verdict::Dropped:
+            return false;
+    }
+    return false;
 }
 
 std::optional<std::string> AdminHandlers::readWholeFile(const std::string& path) {

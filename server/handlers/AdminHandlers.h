@@ -2,7 +2,9 @@
 // Administrative commands: the operator's message to all users (MASTER_ALLMSG, from
 // "Brel_AllMsg.txt"), the update-content file (REQUEST_UPDATECONTENT, from "patch/patch.txt"),
 // and the three chart-editing notifications, which run the ChartActions. Both files live in
-// the data folder and hold wire code page bytes, which go out unchanged.
+// the data folder and hold wire code page bytes, which go out unchanged. The operator message
+// and the notifications reach every user, so a connection's requests for them are bounded
+// (BroadcastLimit).
 //
 // Created by registerHandlers; its handlers run on the work threads and share nothing but the
 // services, which must outlive them.
@@ -12,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "BroadcastLimit.h"
 #include "ChartActions.h"
 #include "server/net/HandlerTable.h"
 
@@ -37,8 +40,14 @@ class AdminHandlers {
     static std::optional<std::string> readWholeFile(const std::string& path);
 
   private:
+    // Whether a request to send to everybody goes ahead: always for the server's own, within
+    // [Network] BroadcastsPerMinute for a connection (the first one dropped in a minute is
+    // logged with its command name).
+    bool admitted(HandlerContext& ctx, std::string_view command);
+
     HandlerServices& services_;
     ChartActions chart_;
+    BroadcastLimit broadcasts_;
 };
 
 }  // namespace orvane::server

@@ -1,5 +1,6 @@
 #include "AlarmHandlers.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,27 @@ using alarm::AlarmPair;
 // The commands that carry their own recipients act only for the server itself.
 bool injected(const HandlerContext& ctx) {
     return ctx.connection == nullptr;
+}
+
+// A configured file goes out when it exists and is not larger than the limit: a relay refuses a
+// mail beyond its size, and the alarm itself matters more than the attachment.
+bool attachmentFits(HandlerContext& ctx, const alarm::AlarmMailSettings& config) {
+    std::error_code ec;
+    if (config.attachment.empty() || !std::filesystem::is_regular_file(config.attachment, ec)) {
+        return false;
+    }
+    std::uintmax_t size = std::filesystem::file_size(config.attachment, ec);
+    if (ec) {
+        return false;
+    }
+    if (size > config.maxAttachmentBytes) {
+        ctx.server.log("알람메일 첨부파일 " + config.attachment.string() + "(" +
+                       std::to_string(size) + "바이트)은 한도 " +
+                       std::to_string(config.maxAttachmentBytes) +
+                       "바이트([AlarmMail] MaxAttachmentBytes)를 넘어 빼고 보냅니다.");
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -70,8 +92,7 @@ void AlarmHandlers::byMail(HandlerContext& ctx, std::string_view text) {
     for (const AlarmPair& p : command.pairs) {
         lines.push_back({fromWire(p.title), fromWire(p.when)});
     }
-    std::error_code ec;
-    bool attach = std::filesystem::is_regular_file(config.attachment, ec);
+    bool attach = attachmentFits(ctx, config);
     alarm::AlarmLetter letter{
         .subject = "앰브렐(" + services_.siteId + ")의 알람메일입니다.",
         .senderName = "퀼알림이",

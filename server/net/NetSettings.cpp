@@ -55,6 +55,8 @@ NetSettings NetSettings::load(const Settings& settings) {
     }
     loadKeepAlive(settings, n);
     n.ioThreads = std::max(0, settings.getInt(kSection, "IoThreads", 0));
+    n.broadcastsPerMinute =
+        std::max(0, settings.getInt(kSection, "BroadcastsPerMinute", n.broadcastsPerMinute));
     if (auto allow = settings.find(kSection, "WebGatewayAllow")) {
         n.webGatewayAllow.clear();
         std::size_t at = 0;

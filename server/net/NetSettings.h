@@ -30,6 +30,9 @@ struct NetSettings {
     // two processors (at least one, at most 8): the log writer, the work threads and the
     // store thread need the others, and a memo between two loops costs both a wake-up.
     int ioThreads = 0;
+    // Requests of one connection per minute that make the server send to every user (chart
+    // notifications, the operator message); the rest of the minute's are dropped. 0: no bound.
+    int broadcastsPerMinute = 10;
     // Peers allowed on a web-gateway port (8999 or below).
     std::vector<std::string> webGatewayAllow{"127.0.0.1", "::1"};
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "common/CodePage.h"
+#include "common/FileModes.h"
 
 namespace orvane::server {
 namespace {
@@ -44,7 +45,7 @@ bool SpoolSmsSender::send(const SmsRecord& record) {
     if (file_.empty()) {
         return false;
     }
-    int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, FileModes::file());
     if (fd < 0) {
         return false;
     }

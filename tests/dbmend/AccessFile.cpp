@@ -9,6 +9,9 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "common/CodePage.h"
+#include "common/db/Schema.h"
+
 namespace orvane::test {
 namespace {
 
@@ -379,6 +382,68 @@ void writeAccessFile(const std::filesystem::path& file, const std::vector<Access
     if (!out) {
         throw std::runtime_error("cannot write " + file.string());
     }
+}
+
+// The current layout as the Windows programs' Access file keeps it: every table and column of
+// the schema, a few rows each.
+std::vector<AccessTable> currentLayoutTables(bool withNotices, AccessFormat format) {
+    // Access 97 files keep the code page's bytes, Access 2000 files Unicode (given as UTF-8).
+    auto text = [format](const std::string& utf8) {
+        return format == AccessFormat::Jet3 ? CodePage::toWire(utf8) : utf8;
+    };
+    std::vector<AccessTable> tables;
+    for (const db::TableDef& def : db::schema::tables()) {
+        if (def.name == "Notice" && !withNotices) {
+            continue;
+        }
+        AccessTable t{std::string(def.name), {}, {}};
+        for (const db::ColumnDef& c : def.columns) {
+            AccessType type = AccessType::Text;
+            switch (c.type) {
+                case db::ColumnType::LongText:
+                    type = AccessType::Memo;
+                    break;
+                case db::ColumnType::Long:
+                case db::ColumnType::AutoKey:
+                    type = AccessType::Long;
+                    break;
+                case db::ColumnType::Boolean:
+                    type = AccessType::Boolean;
+                    break;
+                case db::ColumnType::Date:
+                    type = AccessType::DateTime;
+                    break;
+                default:
+                    break;
+            }
+            t.columns.push_back({std::string(c.name), type});
+        }
+        for (int r = 1; r <= 3; ++r) {
+            std::vector<AccessValue> row;
+            for (const db::ColumnDef& c : def.columns) {
+                std::string name(c.name);
+                if (name == "ServerID") {
+                    row.push_back("veltrasoft");
+                } else if (name == "SiteID") {
+                    row.push_back("ambrel");
+                } else if (c.type == db::ColumnType::Date) {
+                    row.push_back(r == 2 ? AccessValue{}
+                                         : AccessValue{"2003-0" + std::to_string(r) + "-15"});
+                } else if (c.type == db::ColumnType::Boolean) {
+                    row.push_back(r % 2 == 1 ? "1" : "0");
+                } else if (c.type == db::ColumnType::Long || c.type == db::ColumnType::AutoKey) {
+                    row.push_back(std::to_string(r * 10));
+                } else if (name == "UserName" || name == "GroupName" || name == "ServerName") {
+                    row.push_back(text("이름") + std::to_string(r));
+                } else {
+                    row.push_back(name.substr(0, 2) + std::to_string(r));
+                }
+            }
+            t.rows.push_back(row);
+        }
+        tables.push_back(t);
+    }
+    return tables;
 }
 
 }  // namespace orvane::test

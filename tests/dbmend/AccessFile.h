@@ -38,4 +38,8 @@ struct AccessTable {
 void writeAccessFile(const std::filesystem::path& file, const std::vector<AccessTable>& tables,
                      AccessFormat format = AccessFormat::Jet3);
 
+// The current layout as the Windows programs' Access file keeps it: every table and column of
+// the schema (the notice table only withNotices), three rows each, 27 rows in all.
+std::vector<AccessTable> currentLayoutTables(bool withNotices, AccessFormat format);
+
 }  // namespace orvane::test

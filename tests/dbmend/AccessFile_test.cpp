@@ -186,73 +186,10 @@ TEST_F(AccessFileTest, ConvertsAnOldInstallationsAccessFile) {
               std::vector<std::string>{"7|관리자|admin|2002-03-04 00:00:00|"});
 }
 
-// The current layout as the Windows programs' Access file keeps it: every table and column of
-// the schema, a few rows each.
-std::vector<AccessTable> currentLayout(bool withNotices, orvane::test::AccessFormat format) {
-    // Access 97 files keep the code page's bytes, Access 2000 files Unicode (given as UTF-8).
-    auto text = [format](const std::string& utf8) {
-        return format == orvane::test::AccessFormat::Jet3 ? cp949(utf8) : utf8;
-    };
-    std::vector<AccessTable> tables;
-    for (const orvane::db::TableDef& def : orvane::db::schema::tables()) {
-        if (def.name == "Notice" && !withNotices) {
-            continue;
-        }
-        AccessTable t{std::string(def.name), {}, {}};
-        for (const orvane::db::ColumnDef& c : def.columns) {
-            AccessType type = AccessType::Text;
-            switch (c.type) {
-                case orvane::db::ColumnType::LongText:
-                    type = AccessType::Memo;
-                    break;
-                case orvane::db::ColumnType::Long:
-                case orvane::db::ColumnType::AutoKey:
-                    type = AccessType::Long;
-                    break;
-                case orvane::db::ColumnType::Boolean:
-                    type = AccessType::Boolean;
-                    break;
-                case orvane::db::ColumnType::Date:
-                    type = AccessType::DateTime;
-                    break;
-                default:
-                    break;
-            }
-            t.columns.push_back({std::string(c.name), type});
-        }
-        for (int r = 1; r <= 3; ++r) {
-            std::vector<AccessValue> row;
-            for (const orvane::db::ColumnDef& c : def.columns) {
-                std::string name(c.name);
-                if (name == "ServerID") {
-                    row.push_back("veltrasoft");
-                } else if (name == "SiteID") {
-                    row.push_back("ambrel");
-                } else if (c.type == orvane::db::ColumnType::Date) {
-                    row.push_back(r == 2 ? AccessValue{}
-                                         : AccessValue{"2003-0" + std::to_string(r) + "-15"});
-                } else if (c.type == orvane::db::ColumnType::Boolean) {
-                    row.push_back(r % 2 == 1 ? "1" : "0");
-                } else if (c.type == orvane::db::ColumnType::Long ||
-                           c.type == orvane::db::ColumnType::AutoKey) {
-                    row.push_back(std::to_string(r * 10));
-                } else if (name == "UserName" || name == "GroupName" || name == "ServerName") {
-                    row.push_back(text("이름") + std::to_string(r));
-                } else {
-                    row.push_back(name.substr(0, 2) + std::to_string(r));
-                }
-            }
-            t.rows.push_back(row);
-        }
-        tables.push_back(t);
-    }
-    return tables;
-}
-
 // Imports a current-layout file of the format and checks that every row arrived.
 void importKeepsEveryRow(const std::filesystem::path& dir, orvane::test::AccessFormat format) {
     std::filesystem::path mdb = dir / "OrvaneDB.mdb";
-    orvane::test::writeAccessFile(mdb, currentLayout(true, format), format);
+    orvane::test::writeAccessFile(mdb, orvane::test::currentLayoutTables(true, format), format);
     auto run = orvane::test::runFile(std::string(ORVANE_BIN_DIR) + "/Dbmend",
                                      {"--import-mdb", mdb.string()}, dir / "out.txt");
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -279,7 +216,8 @@ void importKeepsEveryRow(const std::filesystem::path& dir, orvane::test::AccessF
 
     // A file without the notice table imports nothing into the existing database.
     std::filesystem::path partial = dir / "partial.mdb";
-    orvane::test::writeAccessFile(partial, currentLayout(false, format), format);
+    orvane::test::writeAccessFile(partial, orvane::test::currentLayoutTables(false, format),
+                                  format);
     auto refused = orvane::test::runFile(std::string(ORVANE_BIN_DIR) + "/Dbmend",
                                          {"--import-mdb", partial.string()}, dir / "out2.txt");
     EXPECT_EQ(refused.exitCode, 1);

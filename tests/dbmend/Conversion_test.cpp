@@ -263,6 +263,12 @@ TEST_F(ConversionTest, MissingOldFileFailsTheFirstStepAndMissingServerIsReported
     EXPECT_NE(missing.output.find("서버정보 테이블을 업데이트 하는데 실패하였습니다."),
               std::string::npos)
         << missing.output;
+    // Which file is missing, in words, not the engine's "unable to open database file".
+    EXPECT_NE(missing.output.find("옮길 기존 오르반서버 데이타 베이스 파일이 없습니다:\n" +
+                                  (data_ / "OrvaneServer.mdb").string() + "\n" + oldFile_.string()),
+              std::string::npos)
+        << missing.output;
+    EXPECT_EQ(missing.output.find("unable to open"), std::string::npos) << missing.output;
 
     {
         OldLayoutFile old(oldFile_);

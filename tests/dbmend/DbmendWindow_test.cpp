@@ -108,7 +108,8 @@ class DbmendWindowTest : public QObject {
             seenMidway = window.statusText();
             QVERIFY(window.grab().save(screenshotPath(QStringLiteral("dbmend-converting.png"))));
         });
-        orvane::dbmend::ConversionRun run(window, {dir.path(), dir.path()});
+        orvane::dbmend::ConversionRun run(window,
+                                          {dir.path(), dir.path(), dir.path() / "OrvaneDB.db"});
         QCOMPARE(run.run(), 1);
         QVERIFY(seenMidway.endsWith(QStringLiteral("을 업데이트하고 있습니다.")));
         QCOMPARE(window.statusText(), QStringLiteral("기존 오르반서버 MDB 를 제거하고 있습니다."));
@@ -123,6 +124,25 @@ class DbmendWindowTest : public QObject {
         QVERIFY(!window.isVisible());
     }
 
+    // Nothing to convert: an error box that names the files looked for.
+    void missingOldFileIsAnErrorNamingIt() {
+        orvane::test::TempFolder dir;
+        orvane::test::ScopedEnv config("XDG_CONFIG_HOME", (dir.path() / "config").string());
+        orvane::ui::RecordingMessageBoxes boxes;
+        orvane::dbmend::DbmendWindow window(boxes);
+        orvane::dbmend::ConversionRun run(window,
+                                          {dir.path(), dir.path(), dir.path() / "OrvaneDB.db"});
+        QCOMPARE(run.run(), 1);
+        QCOMPARE(boxes.shown().size(), 1);
+        QCOMPARE(boxes.shown()[0].kind, orvane::ui::MessageBoxes::Kind::Error);
+        QVERIFY(boxes.shown()[0].text.contains(
+            QString::fromStdString((dir.path() / "OrvaneServer.mdb").string())));
+        QVERIFY(!boxes.shown()[0].text.contains(QStringLiteral("unable to open")));
+        QCOMPARE(window.statusText(), QStringLiteral("오르반서버 Dbmend 를 실패하였습니다."));
+        QVERIFY(orvane::Settings("OrvaneServer").getString("DeskTop", "Version").empty());
+        window.close();
+    }
+
     // The already-converted check, through the window: its message box, nothing else.
     void alreadyConvertedShowsItsMessageBox() {
         orvane::test::TempFolder dir;
@@ -130,7 +150,8 @@ class DbmendWindowTest : public QObject {
         QVERIFY(orvane::Settings("OrvaneServer").setString("DeskTop", "Version", "B601"));
         orvane::ui::RecordingMessageBoxes boxes;
         orvane::dbmend::DbmendWindow window(boxes);
-        orvane::dbmend::ConversionRun run(window, {dir.path(), dir.path()});
+        orvane::dbmend::ConversionRun run(window,
+                                          {dir.path(), dir.path(), dir.path() / "OrvaneDB.db"});
         QCOMPARE(run.run(), 0);
         QVERIFY(!window.isVisible());  // the window never opened
         QCOMPARE(boxes.texts(),

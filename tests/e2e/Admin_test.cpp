@@ -2,10 +2,12 @@
 // notifications, against the real server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 
+#include "ProgramRun.h"
 #include "RelayFixture.h"
 #include "common/CodePage.h"
 #include "common/db/Database.h"
@@ -100,6 +102,31 @@ TEST_F(Admin, ChartEditingNotificationsReachEveryClient) {
     for (TestClient* c : {kim_.get(), lee_.get(), park_.get()}) {
         EXPECT_TRUE(c->waitFor(CANCEL_UPDATEGROUPMAP));
     }
+}
+
+// Each of these requests reaches every user: one connection gets at most [Network]
+// BroadcastsPerMinute (10) of them a minute, the first one over is logged, other connections
+// and the server's own requests still go through.
+TEST_F(Admin, OneConnectionCannotFloodEveryoneWithBroadcasts) {
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(lee_->sendJust(GROUPLIST_LOADING));
+        ASSERT_TRUE(lee_->sendJust(CANCEL_UPDATEGROUPMAP));
+    }
+    untilProbe(*lee_);  // every request of lee's is handled
+    std::vector<ReceivedPacket> atKim = untilProbe(*kim_);
+    std::vector<int> codes = commandsOf(atKim);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), GROUPLIST_LOADING), 5);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), CANCEL_UPDATEGROUPMAP), 5);
+    EXPECT_TRUE(server_.waitForLog("BroadcastsPerMinute"));
+    EXPECT_EQ(countOf(server_.logText(), "BroadcastsPerMinute"), 1u);
+
+    untilProbe(*park_);
+    ASSERT_TRUE(kim_->sendJust(GROUPLIST_LOADING));
+    EXPECT_TRUE(park_->waitFor(GROUPLIST_LOADING));
+    ProgramResult posted = post(
+        server_.home(), {"--send", "ambrel_OrvaneServer(veltrasoft)", "ASP_SERVER_DBWRITEFAIL"});
+    ASSERT_EQ(posted.exitCode, 0) << posted.output;
+    EXPECT_TRUE(park_->waitFor(CANCEL_UPDATEGROUPMAP));
 }
 
 TEST_F(Admin, ClientReloadBringsTheNewChartAndItsVersionToEveryone) {

@@ -38,11 +38,8 @@ constexpr const char* kSplitLine = "건으로 나누었습니다.";
 
 Organisation alarmOrganisation() {
     Organisation org;
-    org.groups = {{"0001", "영업팀", 1},
-                  {"000101", "영업1파트", 1},
-                  {"0002", "개발팀", 2},
-                  {"0003", "총무팀", 3},
-                  {"0004", "기획팀", 4}};
+    org.groups = {{"0001", "영업팀", 1}, {"000101", "영업1파트", 1}, {"0002", "개발팀", 2},
+                  {"0003", "총무팀", 3}, {"0004", "기획팀", 4},      {"0005", "자료팀", 5}};
     org.members = {
         {"s1", "s1pw", "강영업", "0001", "s1@example.com", "01070000001", false, ""},
         {"s2", "s2pw", "남영업", "0001", "", "01070000002", false, ""},
@@ -58,6 +55,8 @@ Organisation alarmOrganisation() {
         {"w1", "w1pw", "일꾼하나", "0003", "", "", false, ""},
         {"w2", "w2pw", "일꾼둘", "0003", "", "", false, ""},
         {"w3", "w3pw", "일꾼셋", "0003", "", "", false, ""},
+        {"bare", "bare1234", "맨몸", "0005", "bare@example.com", "", false, ""},
+        {"heavy", "heavy1234", "무거움", "0005", "heavy@example.com", "", false, ""},
     };
     return org;
 }
@@ -363,6 +362,36 @@ TEST_F(AlarmTest, ASlowRelayHoldsUpOnlyTheAlarmMail) {
     EXPECT_TRUE(server_->waitForLog("알람메일 실패 원인: "));
     logins.clear();
     EXPECT_EQ(accepted, 3);
+}
+
+// The relay here is aiosmtpd at its default limit (32 MiB). An empty Attachment is none; a
+// configured 40 MB file is over [AlarmMail] MaxAttachmentBytes (10 MiB): it is left out with a
+// log line and the alarm still arrives. (A message over the relay's limit failing before DATA
+// is the mail component's test.)
+TEST_F(AlarmTest, AttachmentIsOptionalAndAnOversizedOneIsLeftOut) {
+    fs::path large = server_->home() / "large-attachment.bin";
+    std::ofstream(large, std::ios::binary).close();
+    fs::resize_file(large, 40'000'000);  // sparse: 40 MB at no cost
+
+    server_->setSetting("AlarmMail", "Attachment", "");
+    EXPECT_EQ(request("|1|1|bare|빈메일|20261226|0900|100|0|"),
+              "알람을 메일 1건, SMS 0건, 쪽지 0건으로 나누었습니다.");
+    ReceivedMail bare = onlyMailTo("bare@example.com");
+    ASSERT_TRUE(bare.ok);
+    EXPECT_EQ(bare.parts.size(), 1u);
+
+    server_->setSetting("AlarmMail", "Attachment", large.string());
+    EXPECT_EQ(request("|1|1|heavy|큰첨부|20261226|1000|100|0|"),
+              "알람을 메일 1건, SMS 0건, 쪽지 0건으로 나누었습니다.");
+    ReceivedMail heavy = onlyMailTo("heavy@example.com");
+    ASSERT_TRUE(heavy.ok);
+    ASSERT_EQ(heavy.parts.size(), 1u);
+    EXPECT_EQ(content(heavy), "큰첨부\n2026년 12월 26일 (10시 00분)\n");
+    EXPECT_TRUE(server_->waitForLog("알람메일 첨부파일 " + large.string() +
+                                    "(40000000바이트)은 한도 10485760바이트"));
+
+    server_->setSetting("AlarmMail", "Attachment", attachment_.string());
+    fs::remove(large);
 }
 
 TEST_F(AlarmTest, UnknownUsersAreSkippedAndTheRestServed) {

@@ -142,6 +142,25 @@ TEST(ChartRecords, PositionsAreLittleEndianAndTextsCutInWholeCharacters) {
     EXPECT_EQ(GroupRecord::decode(gb).position, -2);
 }
 
+// A header may name a record type and carry no body (length 0): parse() lets it through with
+// an empty body, and the records it names decode as empty instead of reading past it (the
+// editor ended on such a GROUP_ADD; found by the LinkPacket fuzz target).
+TEST(ChartRecords, AHeaderWithoutItsBodyDecodesAsEmptyRecords) {
+    HostingHeader header(GROUP_ADD);
+    std::string bytes = pack(header, BODY_GROUP, {});  // type 4, length "0"
+    std::optional<Packet> p = parse(bytes);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->bodyType(), BODY_GROUP);
+    EXPECT_TRUE(p->body.empty());
+    EXPECT_EQ(GroupRecord::decode(p->body).groupID, "");
+    EXPECT_EQ(GroupRecord::decode(p->body).position, 0);
+    EXPECT_EQ(MemberRecord::decode("").userID, "");
+    EXPECT_EQ(MemberDetailRecord::decode("").userName, "");
+    EXPECT_EQ(ServerSummary::decode("").serverName, "");
+    EXPECT_FALSE(ServerRecord::decode("").running);
+    EXPECT_EQ(ServerRecord::decode(std::string(100, '1')).port, 0);
+}
+
 TEST(MemberSearch, OnlyTheOneFormFindsAnId) {
     struct Case {
         const char* condition;

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -29,6 +30,7 @@
 #include "PellmarHome.h"
 #include "TempFolder.h"
 #include "common/CodePage.h"
+#include "common/Settings.h"
 #include "common/db/Database.h"
 #include "common/platform/BusMessages.h"
 #include "common/platform/LocalBus.h"
@@ -120,6 +122,7 @@ class PellmarWindowTest : public QObject {
     void dialogChecksInOrder();
     void listsAfterAddModifyDeleteAndSort();
     void siteSelectorFilesNewServersUnderTheSite();
+    void siteListErrorOnlyWithASiteDatabase();
     void startAndStopTheRealServer();
     void shutdownMenuDelaysAndCancel();
     void aKilledServerShowsStopAndAStopClosesNothingElse();
@@ -194,6 +197,31 @@ void PellmarWindowTest::cleanup() {
     env_.clear();
     home_.reset();
     log_.clear();
+}
+
+// Most installations have no central site table: without [SiteDatabase] the selector shows
+// "전체보기" without a word; with one that cannot be read the error is told.
+void PellmarWindowTest::siteListErrorOnlyWithASiteDatabase() {
+    auto countErrors = [this] {
+        return std::count_if(log_.begin(), log_.end(), [](const std::string& line) {
+            return line.starts_with("The site list cannot be read");
+        });
+    };
+    log_.clear();
+    {
+        PellmarWindow plain(*services_, *boxes_, {});
+        QCoreApplication::processEvents();  // the list is read once the loop runs
+        QCOMPARE(plain.siteSelector()->count(), 1);
+        QCOMPARE(plain.siteSelector()->itemText(0), QStringLiteral("전체보기"));
+    }
+    QCOMPARE(countErrors(), 0);
+
+    QVERIFY(Settings("Pellmar").setString("SiteDatabase", "DataSource", "NoSuchSource"));
+    {
+        PellmarWindow configured(*services_, *boxes_, {});
+        QTRY_COMPARE(countErrors(), 1);
+        QCOMPARE(configured.siteSelector()->count(), 1);
+    }
 }
 
 void PellmarWindowTest::registerServer(const QString& serverID, const QString& name) {

@@ -147,6 +147,35 @@ TEST_F(SmtpServerTest, KoreanSubjectHtmlAndBinaryAttachmentArriveIntact) {
     EXPECT_EQ(parsed.parts[2].bytes, binary);
 }
 
+// The relay at its defaults takes at most 32 MiB (its SIZE). The size is declared with MAIL FROM;
+// a larger message fails before any of it is sent, with the relay's limit in the reason, and
+// the session still ends politely.
+TEST_F(SmtpServerTest, MessageSizeIsDeclaredAndALargerOneFailsBeforeData) {
+    std::size_t before = plain_->messages();
+    ASSERT_EQ(mail_->Send(plain_->address, "", ""), S_OK) << mail_->LastFailure();
+    ASSERT_EQ(plain_->messages(), before + 1);
+    // The relay keeps the message with the line end before the final dot.
+    std::string declared =
+        "\"SIZE=" + std::to_string(fs::file_size(plain_->message(before + 1)) - 2) + "\"";
+    EXPECT_NE(plain_->envelope(before + 1).find(declared), std::string::npos)
+        << plain_->envelope(before + 1) << " " << declared;
+
+    fs::path large = files_.path() / "large.bin";
+    std::ofstream(large, std::ios::binary).close();
+    fs::resize_file(large, 25'000'000);  // sparse; encoded it passes 32 MiB
+    mail_->Body("<p>with a large file</p>");
+    ASSERT_EQ(mail_->Attach(large.string()), S_OK);
+    EXPECT_EQ(mail_->Send(plain_->address, "", ""), S_FALSE);
+    EXPECT_NE(mail_->LastFailure().find("limit of 33554432 bytes"), std::string::npos)
+        << mail_->LastFailure();
+    EXPECT_EQ(plain_->messages(), before + 1);
+
+    // The relay is still there for the next message, which goes through as usual.
+    mail_->Body("<p>small again</p>");
+    EXPECT_EQ(mail_->Send(plain_->address, "", ""), S_OK) << mail_->LastFailure();
+    EXPECT_EQ(plain_->messages(), before + 2);
+}
+
 TEST_F(SmtpServerTest, StartTlsComesBeforeAuth) {
     std::size_t before = secure_->messages();
     ASSERT_EQ(mail_->Send(secure_->address, kUser, kPassword), S_OK) << mail_->LastFailure();

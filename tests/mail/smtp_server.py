@@ -34,6 +34,7 @@ class Store:
             f.write(envelope.original_content)
         with open(base + ".json", "w") as f:
             json.dump({"from": envelope.mail_from, "to": envelope.rcpt_tos,
+                       "mail_options": envelope.mail_options,
                        "tls": session.ssl is not None,
                        "authenticated": bool(session.authenticated)}, f)
         os.rename(base + ".eml.tmp", base + ".eml")

@@ -310,6 +310,12 @@ TEST_F(InstallMailerTest, FailuresSendNothingAndLeaveNoCopy) {
     configure(address_);
     EXPECT_FALSE(mailer_->send(member("최유나", "choi"), server_, InstallMailAccounts::load()));
     EXPECT_TRUE(tempIsEmpty());
+    // A loopback address is never mailed, whatever the accounts.
+    EXPECT_FALSE(mailer_->send(member("최유나", "choi", "choi@example.com"),
+                               {"본사 메신저", "127.0.1.1"}, InstallMailAccounts::load()));
+    EXPECT_NE(mailer_->lastFailure().find("[Network] HostAddress"), std::string::npos)
+        << mailer_->lastFailure();
+    EXPECT_TRUE(tempIsEmpty());
     // No mail component at all.
     InstallMailer none(nullptr, {ORVANE_BIN_DIR "/QuillSetup", temp_.path(), ""});
     EXPECT_FALSE(none.send(member("최유나", "choi", "choi@example.com"), server_,

@@ -90,6 +90,7 @@ class ManagerViewsTest : public QObject {
     void departmentQueuedDepthFirstAndDialogListsIt();
     void dialogLimitsTheMessageAndIgnoresEnterAndEscape();
     void uncheckedConfirmSendsNothingAndEmptiesTheQueue();
+    void noMailGoesOutWithALoopbackAddress();
     void confirmedMailsGoOutWhileTheWindowStaysUsable();
     void commitWithNothingQueuedSaysSaved();
     void membersOfAFailedSessionAreNotMailed();
@@ -239,6 +240,33 @@ void ManagerViewsTest::uncheckedConfirmSendsNothingAndEmptiesTheQueue() {
     QVERIFY(c->notices().idle());
 }
 
+// The host name of a default Debian machine resolves to 127.0.1.1: a member could not reach
+// that. Confirming refuses, names the setting, and keeps the members for the next try.
+void ManagerViewsTest::noMailGoesOutWithALoopbackAddress() {
+    std::unique_ptr<InstallCommands> c = commands(window_.get());
+    c->setServer({"본사 메신저", "127.0.1.1"});
+    c->appendMember(member("김민준", "kim", InstallEntry::Sex::Male, "kim@example.com"));
+    c->transactionCommitted();
+    QVERIFY(c->dialog() != nullptr);
+    QSignalSpy queued(c.get(), &InstallCommands::mailsQueued);
+    const std::size_t before = countMails(mailbox_->path());
+    QTest::mouseClick(c->dialog()->okButton(), Qt::LeftButton);
+    QCOMPARE(queued.count(), 1);
+    QCOMPARE(queued.at(0).at(0).toInt(), 0);
+    QCOMPARE(boxes_->texts().size(), 1);
+    QVERIFY(boxes_->texts().at(0).contains(
+        QStringLiteral("[Network] HostAddress (VeltraSoft/Pellmar.ini)")));
+    QVERIFY(!c->mailThread().busy());
+    QCOMPARE(countMails(mailbox_->path()), before);
+    QCOMPARE(c->queue().size(), std::size_t{1});
+
+    c->setServer({"본사 메신저", "10.1.2.3"});
+    c->transactionCommitted();
+    QCOMPARE(rows(c->dialog()->list()), QStringList{QStringLiteral("김민준/kim")});
+    c->dialog()->sendBox()->setChecked(false);
+    QTest::mouseClick(c->dialog()->okButton(), Qt::LeftButton);
+}
+
 void ManagerViewsTest::confirmedMailsGoOutWhileTheWindowStaysUsable() {
     std::unique_ptr<InstallCommands> c = commands(window_.get());
     c->appendMember(member("김민준", "kim", InstallEntry::Sex::Male, "kim@example.com"));
@@ -339,6 +367,7 @@ void ManagerViewsTest::withoutTheMailComponentEveryMailFails() {
     InstallCommands::Options options;
     options.mailer = {ORVANE_BIN_DIR "/QuillSetup", temp_->path(), "http://web.example/"};
     InstallCommands c(std::move(none), options, *boxes_, window_.get());
+    c.setServer({"본사 메신저", "10.1.2.3"});
     QSignalSpy shown(&c.notices(), &ui::NoticeQueue::shown);
     c.appendMember(member("김민준", "kim", InstallEntry::Sex::Male, "kim@example.com"));
     c.transactionCommitted();

@@ -27,6 +27,9 @@ using namespace std::chrono_literals;
 constexpr const char* kPassword = "ftp-secret";
 constexpr const char* kDownloadFailed =
     "[Quill Messenger] 인스톨 파일을 다운로드하는데 실패하였습니다.\n담당자에게 문의하십시요!";
+constexpr const char* kNoServerInformation =
+    "[Quill Messenger] 이 설치 파일에는 서버 정보가 없어 인스톨을 진행할수 없습니다.\n관리자가 "
+    "메일로 보낸 설치 파일을 실행하십시요!";
 constexpr const char* kNoConnection =
     "[Quill Messenger] 서버 연결에 실패하여 인스톨을 진행할수 없습니다.\n담당자에게 "
     "문의하십시요!";
@@ -238,6 +241,19 @@ TEST_F(QuillSetupTest, InvalidTrailerLeavesTheClientSettingsAloneAndStillDownloa
     EXPECT_TRUE(installerRan());
     EXPECT_FALSE(client_.find("OrvaneServer", "TotalCnt"));
     EXPECT_FALSE(client_.find("OrvaneServer\\srv", "ServerName"));
+
+    // Without server information a download that cannot connect says what is wrong: the file,
+    // not the network. The program as it is built (no trailer at all) says the same.
+    setMirrors("127.0.0.1:" + std::to_string(orvane::test::freeLoopbackPort()) + " " +
+               installerSha_);
+    for (const std::string& trailer : {block, std::string()}) {
+        SCOPED_TRACE(trailer.size());
+        makeLauncher(trailer);
+        auto failed = run();
+        EXPECT_EQ(failed.exitCode, 1);
+        EXPECT_NE(failed.output.find(kNoServerInformation), std::string::npos) << failed.output;
+        EXPECT_EQ(failed.output.find(kNoConnection), std::string::npos) << failed.output;
+    }
 }
 
 }  // namespace

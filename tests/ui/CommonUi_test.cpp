@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFontMetrics>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -17,6 +19,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 #include <atomic>
 #include <future>
@@ -24,6 +27,7 @@
 
 #include "common/platform/LocalBus.h"
 #include "common/ui/Decoration.h"
+#include "common/ui/DialogPlacement.h"
 #include "common/ui/HeadlessMessageBoxes.h"
 #include "common/ui/LocalBusBridge.h"
 #include "common/ui/NoticePopup.h"
@@ -88,6 +92,7 @@ class CommonUiTest : public QObject {
     void recordingBoxesAnswerScriptedReplies();
     void headlessBoxesLogAndConfirm();
     void qtBoxesShowCaptionAndReturnTheButton();
+    void boxesAndDialogsOpenInFrontOfTheirOpener();
     void bridgeDeliversOnTheGuiThreadBeforeAnsweringSend();
     void bridgeRefusesATitleInUse();
     void decoratedWindowRendersKorean();
@@ -251,6 +256,87 @@ void CommonUiTest::qtBoxesShowCaptionAndReturnTheButton() {
     boxes.information(QStringLiteral("알림"),
                       QStringLiteral("데이터가 성공적으로 저장되었습니다."));
     QCOMPARE(caption, QStringLiteral("알림"));
+}
+
+// The window a box stands in front of, as the window system is told: its transient parent.
+// Answers the box with Ok; the screen is saved while it is up.
+void recordTransientOfNextBox(QWindow** seen, const QString& screenshotName) {
+    auto* poll = new QTimer(qApp);
+    auto* waited = new QElapsedTimer;
+    waited->start();
+    QObject::connect(poll, &QTimer::timeout, [=] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if ((box == nullptr || !box->isVisible()) && waited->elapsed() < kBoundMs) {
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        delete waited;
+        if (box != nullptr) {
+            *seen = box->windowHandle()->transientParent();
+            // The opener as drawn, with the box drawn over it where it stands.
+            if (QWidget* under = box->parentWidget() ? box->parentWidget()->window() : nullptr) {
+                QPixmap shot = under->grab();
+                QPainter painter(&shot);
+                painter.drawPixmap(box->geometry().topLeft() - under->geometry().topLeft(),
+                                   box->grab());
+                painter.end();
+                shot.save(screenshotPath(screenshotName));
+            }
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    poll->start(10);
+}
+
+void CommonUiTest::boxesAndDialogsOpenInFrontOfTheirOpener() {
+    // A long-lived window that is hidden, as a status window behind a tray icon: the programs
+    // made their dialogs its children.
+    QWidget hidden;
+    hidden.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&hidden));
+    hidden.hide();
+    QWidget opener;
+    opener.setWindowTitle(QStringLiteral("서버 상태"));
+    opener.resize(420, 260);
+    opener.show();
+    opener.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&opener));
+    orvane::ui::QtMessageBoxes boxes(&hidden);
+
+    QWindow* seen = nullptr;
+    recordTransientOfNextBox(&seen, QStringLiteral("box-over-window.png"));
+    boxes.warning(QStringLiteral("알림"), QStringLiteral("포트 번호를 확인하십시오."));
+    QTRY_VERIFY_WITH_TIMEOUT(seen != nullptr, kBoundMs);
+    QCOMPARE(seen, opener.windowHandle());
+
+    // A dialog made a child of the hidden window stands in front of the window that opened it,
+    // and a box the dialog opens (a validation box) in front of the dialog.
+    opener.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&opener));
+    QDialog dialog(&hidden);
+    dialog.setWindowTitle(QStringLiteral("PORT 설정"));
+    dialog.resize(360, 200);
+    orvane::ui::placeInFront(&dialog, &hidden);
+    dialog.show();
+    QCOMPARE(dialog.windowHandle()->transientParent(), opener.windowHandle());
+    dialog.activateWindow();
+    // (A transient window counts as active with its parent: wait for the focus itself.)
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &dialog, kBoundMs);
+    seen = nullptr;
+    recordTransientOfNextBox(&seen, QStringLiteral("box-over-dialog.png"));
+    boxes.warning(QStringLiteral("알림"), QStringLiteral("1부터 65535 사이의 번호입니다."));
+    QTRY_VERIFY_WITH_TIMEOUT(seen != nullptr, kBoundMs);
+    QCOMPARE(seen, dialog.windowHandle());
+    dialog.close();
+
+    // Opened with no window in sight: in front on its own, never behind the hidden window.
+    opener.hide();
+    QDialog lone(&hidden);
+    orvane::ui::placeInFront(&lone, &hidden);
+    lone.show();
+    QVERIFY(lone.windowHandle()->transientParent() != hidden.windowHandle());
+    lone.close();
 }
 
 void CommonUiTest::bridgeDeliversOnTheGuiThreadBeforeAnsweringSend() {

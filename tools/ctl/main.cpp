@@ -11,6 +11,7 @@
 #include "CtlOptions.h"
 #include "ServerControl.h"
 #include "ServiceUser.h"
+#include "common/FileModes.h"
 
 namespace {
 
@@ -58,6 +59,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orvane-ctl: %s\n", error.c_str());
         return orvane::tools::kExitFailed;
     }
+    // As the server's user, with the server's settings: the files it writes are the server's.
+    orvane::FileModes::applyAtStart();
     signal(SIGINT, onSignal);
     signal(SIGTERM, onSignal);
     signal(SIGPIPE, SIG_IGN);

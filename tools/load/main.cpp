@@ -16,6 +16,7 @@
 #include "Soak.h"
 #include "UserDirectory.h"
 #include "WebLoad.h"
+#include "common/FileModes.h"
 #include "common/db/Database.h"
 
 namespace {
@@ -81,6 +82,7 @@ int drive(const LoadOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    orvane::FileModes::applyAtStart();
     std::string error;
     auto options = LoadOptions::parse(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {

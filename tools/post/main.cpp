@@ -9,6 +9,7 @@
 
 #include "PostOptions.h"
 #include "common/CodePage.h"
+#include "common/FileModes.h"
 #include "common/platform/LocalBus.h"
 #include "common/platform/SharedText.h"
 
@@ -30,6 +31,7 @@ int usage(const std::string& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    orvane::FileModes::applyAtStart();
     std::string error;
     std::vector<std::string> args(argv + 1, argv + argc);
     auto options = orvane::tools::PostOptions::parse(args, error);
