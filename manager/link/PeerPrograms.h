@@ -1,7 +1,8 @@
 #pragma once
 // The programs the chart editor depends on, as it finds them on this machine: the messenger
 // server it edits (its window must exist) and the hosting manager (started when its window is
-// missing, told to exit when the editor ends). Safe from any thread; holds only names.
+// missing, told to exit when an editor that started it ends). Safe from any thread; holds only
+// names.
 
 #include <filesystem>
 #include <string>

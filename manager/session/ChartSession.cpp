@@ -85,6 +85,7 @@ bool ChartSession::start() {
     bool justStarted = false;
     if (!peers_.pellmarRunning()) {
         justStarted = peers_.startPellmar();
+        startedPellmar_ = startedPellmar_ || justStarted;
         if (!justStarted) {
             boxes_.error(q(texts::kCaption), q(texts::k203PellmarFailed));
         }
@@ -105,6 +106,7 @@ void ChartSession::ensurePellmar() {
         openLink(false);
         return;
     }
+    startedPellmar_ = true;
     openLink(true);
 }
 
@@ -453,7 +455,11 @@ void ChartSession::finishExit() {
     link_->shut();
     ++generation_;
     tree_.clear();
-    peers_.closePellmar();
+    // A hosting manager that was running before the editor serves others too: only one started
+    // for this editor ends with it.
+    if (startedPellmar_) {
+        peers_.closePellmar();
+    }
     emit finished(0);
 }
 

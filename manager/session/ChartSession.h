@@ -151,8 +151,9 @@ class ChartSession : public QObject {
     QTimer exitBound_;
     std::uint64_t generation_ = 0;
     bool editMode_ = false;
-    bool exiting_ = false;   // the exit sequence waits for the answer to LOAD_END
-    bool finished_ = false;  // finished() has been emitted
+    bool exiting_ = false;         // the exit sequence waits for the answer to LOAD_END
+    bool finished_ = false;        // finished() has been emitted
+    bool startedPellmar_ = false;  // this editor started the hosting manager it talks to
 };
 
 }  // namespace orvane::manager

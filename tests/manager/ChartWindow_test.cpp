@@ -851,7 +851,8 @@ void ChartWindowTest::exitInEditModeAnsweringYesAppliesFirst() {
                     "' AND GroupID = '0002'"),
              std::string("1"));
     QVERIFY(client.waitFor(protocol::GROUPLIST_UPDATE));
-    QTRY_VERIFY_WITH_TIMEOUT(!LocalBus::exists("Pellmar"), kBoundMs);
+    // The test's Pellmar was running before the editor: it is not the editor's to end.
+    QVERIFY(LocalBus::exists("Pellmar"));
 }
 
 void ChartWindowTest::exitInEditModeAnsweringNoSendsNothing() {
@@ -867,8 +868,9 @@ void ChartWindowTest::exitInEditModeAnsweringNoSendsNothing() {
     QCOMPARE(finished.count(), 1);
     QCOMPARE(finished.first().first().toInt(), 0);
     QVERIFY(sentSinceLast().isEmpty());
-    // Pellmar was told to exit; the open load died with it, unwritten.
-    QTRY_VERIFY_WITH_TIMEOUT(!LocalBus::exists("Pellmar"), kBoundMs);
+    // The open load ended with the editor's link, unwritten; the Pellmar that was running
+    // before the editor goes on serving.
+    QVERIFY(LocalBus::exists("Pellmar"));
     QCOMPARE(stored("SELECT Position FROM GroupTbl WHERE SiteID = '" + site_.siteID +
                     "' AND GroupID = '0002'"),
              std::string("2"));
