@@ -143,6 +143,27 @@ bool Settings::update(Change change) {
     return !ec;
 }
 
+std::optional<std::vector<std::string>> Settings::findList(std::string_view section,
+                                                           std::string_view name,
+                                                           char separator) const {
+    std::optional<std::string> value = find(section, name);
+    if (!value) {
+        return std::nullopt;
+    }
+    std::vector<std::string> items;
+    std::string_view rest = *value;
+    for (;;) {
+        std::size_t end = rest.find(separator);
+        if (std::string_view item = trim(rest.substr(0, end)); !item.empty()) {
+            items.emplace_back(item);
+        }
+        if (end == std::string_view::npos) {
+            return items;
+        }
+        rest.remove_prefix(end + 1);
+    }
+}
+
 std::optional<std::string> Settings::find(std::string_view section, std::string_view name) const {
     Sections sections = load();
     auto s = sections.find(section);

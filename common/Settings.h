@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvane {
 
@@ -24,6 +25,10 @@ class Settings {
                           std::string_view fallback = {}) const;
     int getInt(std::string_view section, std::string_view name, int fallback = 0) const;
     std::optional<std::string> find(std::string_view section, std::string_view name) const;
+    // A list value ("a; b;c"): its items split at `separator`, trimmed, empty ones left out;
+    // nothing when the value is absent (an empty value is an empty list).
+    std::optional<std::vector<std::string>> findList(std::string_view section,
+                                                     std::string_view name, char separator) const;
 
     // False when the file cannot be written.
     bool setString(std::string_view section, std::string_view name, std::string_view value);

@@ -29,31 +29,11 @@ done
 [ -f "$BIN/web/index.html" ] || { echo "web-bench: $BIN/web is missing (target orvane_web_page)" >&2; exit 1; }
 
 WORK=$(mktemp -d /tmp/orvane-wbench-XXXXXX)
-SERVER_PID=""
-stop_server() {
-    if [ -n "$SERVER_PID" ] && kill -0 "$SERVER_PID" 2>/dev/null; then
-        kill -TERM "$SERVER_PID" 2>/dev/null || true
-        for _ in $(seq 1 100); do
-            kill -0 "$SERVER_PID" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill -KILL "$SERVER_PID" 2>/dev/null || true
-        wait "$SERVER_PID" 2>/dev/null || true
-    fi
-    SERVER_PID=""
-}
-cleanup() {
-    stop_server
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+# shellcheck source=../bench-server.sh
+source "$(dirname "$0")/bench-server.sh"
 
 export ORVANE_HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home" ORVANE_RUNTIME_DIR="$WORK/run"
 mkdir -p "$ORVANE_HOME/VeltraSoft"
-free_port() {
-    /usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
-}
 PORT=$(free_port)
 WEB_PORT=$(free_port)
 # The load generator's sessions send far above a person's rate.

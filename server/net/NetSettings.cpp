@@ -10,12 +10,6 @@ namespace {
 
 constexpr const char* kSection = "Network";
 
-std::string trim(std::string s) {
-    std::size_t a = s.find_first_not_of(" \t");
-    std::size_t b = s.find_last_not_of(" \t");
-    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
-}
-
 // Keep-alive values of 0 or below keep the defaults (the system takes only positive ones).
 void loadKeepAlive(const Settings& settings, NetSettings& n) {
     int idle = settings.getInt(kSection, "KeepAliveIdleSec", 60);
@@ -57,20 +51,8 @@ NetSettings NetSettings::load(const Settings& settings) {
     n.ioThreads = std::max(0, settings.getInt(kSection, "IoThreads", 0));
     n.broadcastsPerMinute =
         std::max(0, settings.getInt(kSection, "BroadcastsPerMinute", n.broadcastsPerMinute));
-    if (auto allow = settings.find(kSection, "WebGatewayAllow")) {
-        n.webGatewayAllow.clear();
-        std::size_t at = 0;
-        while (at <= allow->size()) {
-            std::size_t end = allow->find(';', at);
-            if (end == std::string::npos) {
-                end = allow->size();
-            }
-            std::string a = trim(allow->substr(at, end - at));
-            if (!a.empty()) {
-                n.webGatewayAllow.push_back(a);
-            }
-            at = end + 1;
-        }
+    if (auto allow = settings.findList(kSection, "WebGatewayAllow", ';')) {
+        n.webGatewayAllow = std::move(*allow);
     }
     return n;
 }
